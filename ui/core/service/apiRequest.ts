@@ -8,7 +8,7 @@ export const REQUEST_TIMEOUT_MS = 10000;
 export const FAILOVER_PROBE_TIMEOUT_MS = 2500;
 
 export interface RequestOptions {
-  method?: 'GET' | 'POST' | 'PATCH' | 'PUT' | 'DELETE';
+  method?: 'GET' | 'POST' | 'PATCH' | 'DELETE';
   /** The body as JSON text, for writes. */
   body?: string;
 }

@@ -96,7 +96,8 @@ export interface ReactionEntry {
   users: ReactionUser[];
 }
 
-export interface MessageRecord {
+/** What a message and a pin of it both record. */
+interface PostedText {
   id: string;
   userId: string;
   /** The author's display name when the message was sent. */
@@ -105,25 +106,20 @@ export interface MessageRecord {
   avatarFrame: string;
   text: string;
   timestamp: number;
-  /** The author is the signed-in user. */
-  isSelf: boolean;
   /** Room id of the message. */
   channelId: string;
+}
+
+export interface MessageRecord extends PostedText {
+  /** The author is the signed-in user. */
+  isSelf: boolean;
   /** Id of the message answered; empty for none. */
   replyTo: string;
   /** Keyed by emoji; absent when there are none. */
   reactions?: Record<string, ReactionEntry>;
 }
 
-export interface PinnedRecord {
-  id: string;
-  userId: string;
-  name: string;
-  avatar: string;
-  avatarFrame: string;
-  text: string;
-  timestamp: number;
-  channelId: string;
+export interface PinnedRecord extends PostedText {
   pinnedAt: number;
 }
 

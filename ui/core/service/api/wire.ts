@@ -78,7 +78,8 @@ export interface WireReaction {
   users?: WireReactionUser[];
 }
 
-export interface WireMessage {
+/** What a message and a pin of it both carry. */
+interface WirePostedText {
   id: string;
   user_id?: string;
   name?: string;
@@ -86,20 +87,16 @@ export interface WireMessage {
   avatar_frame?: string;
   text?: string;
   timestamp?: number;
+}
+
+export interface WireMessage extends WirePostedText {
   reply_to?: string;
   reactions?: Record<string, WireReaction>;
   /** Only in a direct-message send reply. */
   room_id?: string;
 }
 
-export interface WirePinnedMessage {
-  id: string;
-  user_id?: string;
-  name?: string;
-  avatar?: string;
-  avatar_frame?: string;
-  text?: string;
-  timestamp?: number;
+export interface WirePinnedMessage extends WirePostedText {
   channel_id?: string;
   pinned_at?: number;
 }

@@ -2,7 +2,7 @@
 import { message, server } from '../../testing/records';
 import { createTestStore, memoryStorage } from '../../testing/testStore';
 import type { MessageRecord, PinnedRecord } from '../records';
-import { initialAppState } from '../state';
+import { initialAppState, type AppState } from '../state';
 
 const KEY = 'zephro-v3';
 const INLINE = 'data:image/png;base64,AAAA';
@@ -48,46 +48,39 @@ afterEach(() => {
 
 describe('the saved subset', () => {
   it('survives a restart field by field and leaves out what is not saved', () => {
-    const storage = memoryStorage();
-    const first = createTestStore({ storage });
-    first.setState({
-      servers: [server('s1')],
+    const saved: Partial<AppState> = {
+      servers: [{ ...server('s1'), icon: 'https://cdn.example/s1.png' }],
       messages: [message('m1', 'c1')],
+      pinnedMessages: { c1: [{ ...pinned, avatar: '' }] },
       lastRead: { c1: 5 },
       roomReads: { c1: { u2: 4 } },
       language: 'en',
       theme: 'light',
       closeBehavior: 'exit',
+      audioSettings: { ...initialAppState().audioSettings, micVolume: 80 },
       micMuted: true,
       userVolumes: { u2: 1.5 },
       myStatus: 'dnd',
       myActivity: 'Chess',
       myCustomStatus: 'busy',
+    };
+    const storage = memoryStorage();
+    createTestStore({ storage }).setState({
+      ...saved,
       currentUser: { id: 'u1', name: 'Ann', avatar: '', avatarFrame: '', banner: '' },
       activeServerId: 's1',
       friendProfiles: [{ id: 'u2', name: 'Bo', avatar: '', avatarFrame: '' }],
     });
 
-    const second = createTestStore({ storage }).getState();
+    const restarted = createTestStore({ storage }).getState();
 
     expect(savedDocument(storage).version).toBe(1);
-    expect(second).toMatchObject({
-      servers: [{ ...server('s1'), icon: '' }],
-      messages: [message('m1', 'c1')],
-      lastRead: { c1: 5 },
-      roomReads: { c1: { u2: 4 } },
-      language: 'en',
-      theme: 'light',
-      closeBehavior: 'exit',
-      micMuted: true,
-      userVolumes: { u2: 1.5 },
-      myStatus: 'dnd',
-      myActivity: 'Chess',
-      myCustomStatus: 'busy',
+    expect(restarted).toMatchObject(saved);
+    expect(restarted).toMatchObject({
+      currentUser: null,
+      activeServerId: null,
+      friendProfiles: [],
     });
-    expect(second.currentUser).toBeNull();
-    expect(second.activeServerId).toBeNull();
-    expect(second.friendProfiles).toEqual([]);
   });
 
   it('keeps inline images out of storage and image addresses in it', () => {
