@@ -1,0 +1,191 @@
+// @vitest-environment node
+import { nodesAnswering, stubFetch, type FakeReply } from '../testing/fakeFetch';
+import { createApiRequest } from './apiRequest';
+import { ServiceEndpoints } from './endpoints';
+import { RequestError } from './requestError';
+
+const PRIMARY = 'https://n1.example';
+const N2 = 'https://n2.example';
+const N3 = 'https://n3.example';
+
+function setUp(nodes: string[] = [PRIMARY], token: string | null = null) {
+  const endpoints = new ServiceEndpoints(PRIMARY);
+  endpoints.setNodeList(nodes);
+  const listener = vi.fn();
+  endpoints.onEndpointChange(listener);
+  const versionBefore = endpoints.endpointVersion();
+  const request = createApiRequest(endpoints, () => token);
+  return {
+    endpoints,
+    listener,
+    request,
+    rotations: () => endpoints.endpointVersion() - versionBefore,
+  };
+}
+
+/** Settles a request whatever it does, running the fake clock meanwhile. */
+async function settle<T>(pending: Promise<T>): Promise<T | RequestError> {
+  const outcome = pending.catch((error: RequestError) => error);
+  await vi.runAllTimersAsync();
+  return outcome;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('one attempt', () => {
+  it('sends JSON headers on every method and the bearer token when there is one', async () => {
+    const calls = stubFetch(() => ({ status: 200, body: {} }));
+    const signedIn = setUp([PRIMARY], 'tok-1');
+    const signedOut = setUp([PRIMARY], null);
+
+    await signedIn.request('/api/me');
+    await signedIn.request('/api/friends/u1', { method: 'DELETE' });
+    await signedIn.request('/api/login', { method: 'POST', body: '{"a":1}' });
+    await signedOut.request('/api/me');
+
+    expect(calls.map(({ url, init }) => [url, init.method, init.headers, init.body])).toEqual([
+      [
+        `${PRIMARY}/api/me`,
+        'GET',
+        { 'Content-Type': 'application/json', Authorization: 'Bearer tok-1' },
+        undefined,
+      ],
+      [
+        `${PRIMARY}/api/friends/u1`,
+        'DELETE',
+        { 'Content-Type': 'application/json', Authorization: 'Bearer tok-1' },
+        undefined,
+      ],
+      [
+        `${PRIMARY}/api/login`,
+        'POST',
+        { 'Content-Type': 'application/json', Authorization: 'Bearer tok-1' },
+        '{"a":1}',
+      ],
+      [`${PRIMARY}/api/me`, 'GET', { 'Content-Type': 'application/json' }, undefined],
+    ]);
+  });
+
+  it.each<[string, FakeReply, unknown]>([
+    ['a JSON object', { status: 200, body: { user: { id: 'u1' } } }, { user: { id: 'u1' } }],
+    ['204 without a body', { status: 204 }, {}],
+    ['an HTML page', { status: 200, body: '<!doctype html><p>hi</p>' }, {}],
+    ['JSON that is not an object', { status: 200, body: '[1,2]' }, {}],
+  ])('reads %s', async (_case, reply, expected) => {
+    stubFetch(() => reply);
+
+    await expect(setUp().request('/api/me')).resolves.toEqual(expected);
+  });
+
+  it.each<[string, FakeReply, string, number]>([
+    ['the error text', { status: 400, body: { error: 'Неверный пароль' } }, 'Неверный пароль', 400],
+    ['the status without an error text', { status: 502, body: '<html>' }, 'Ошибка 502', 502],
+    ['the status for an empty error text', { status: 500, body: { error: '' } }, 'Ошибка 500', 500],
+  ])('raises %s', async (_case, reply, message, status) => {
+    stubFetch(() => reply);
+
+    const error = await settle(setUp().request('/api/me'));
+
+    expect(error).toBeInstanceOf(RequestError);
+    expect(error).toMatchObject({ message, status });
+  });
+});
+
+describe('failover', () => {
+  it('raises a 401 at once, without moving to another node', async () => {
+    const calls = stubFetch(() => ({ status: 401, body: {} }));
+    const { request, listener, endpoints } = setUp([PRIMARY, N2, N3]);
+
+    const error = await settle(request('/api/me'));
+
+    expect(error).toMatchObject({ message: 'Ошибка 401', status: 401 });
+    expect(calls).toHaveLength(1);
+    expect(listener).not.toHaveBeenCalled();
+    expect(endpoints.currentOrigin()).toBe(PRIMARY);
+  });
+
+  it.each<[string, FakeReply, string]>([
+    ['a refused connection', 'refused', 'Failed to fetch'],
+    ['no reply within 10000 ms', 'hang', 'Request timeout after 10000 ms'],
+  ])('raises %s at once with a single node', async (_case, reply, message) => {
+    const calls = stubFetch(() => reply);
+    const { request, listener } = setUp();
+
+    const error = await settle(request('/api/me'));
+
+    expect(error).toMatchObject({ message, status: undefined });
+    expect(calls).toHaveLength(1);
+    expect(listener).not.toHaveBeenCalled();
+  });
+
+  it('walks to the third of three nodes, announcing each rotation, and stays there', async () => {
+    const calls = stubFetch(nodesAnswering([N3], () => ({ status: 200, body: { ok: 3 } })));
+    const { request, listener, endpoints, rotations } = setUp([PRIMARY, N2, N3]);
+
+    await expect(settle(request('/api/servers'))).resolves.toEqual({ ok: 3 });
+
+    expect(rotations()).toBe(2);
+    expect(listener).toHaveBeenCalledTimes(2);
+    expect(endpoints.currentOrigin()).toBe(N3);
+    expect(calls.map(({ url }) => url)).toEqual([
+      `${PRIMARY}/api/servers`,
+      `${N2}/api/health`,
+      `${N3}/api/health`,
+      `${N3}/api/servers`,
+    ]);
+    expect(calls[3]?.init.headers).toEqual(calls[0]?.init.headers);
+
+    await request('/api/friends');
+    expect(calls.at(-1)?.url).toBe(`${N3}/api/friends`);
+  });
+
+  it('raises the first error and ends back at the start when no node answers', async () => {
+    const calls = stubFetch((url) =>
+      url.startsWith(PRIMARY) ? 'refused' : url.startsWith(N2) ? 'hang' : { status: 503 },
+    );
+    const { request, listener, endpoints, rotations } = setUp([PRIMARY, N2, N3]);
+
+    const error = await settle(request('/api/servers'));
+
+    expect(error).toMatchObject({ message: 'Failed to fetch', status: undefined });
+    expect(rotations()).toBe(3);
+    expect(listener).toHaveBeenCalledTimes(3);
+    expect(endpoints.currentOrigin()).toBe(PRIMARY);
+    expect(calls.map(({ url }) => url)).toEqual([
+      `${PRIMARY}/api/servers`,
+      `${N2}/api/health`,
+      `${N3}/api/health`,
+    ]);
+  });
+
+  it('goes on past a healthy node whose retry fails', async () => {
+    stubFetch((url) => {
+      if (url.startsWith(PRIMARY)) return 'refused';
+      if (url.endsWith('/api/health')) return { status: 200 };
+      return url.startsWith(N2) ? { status: 500, body: {} } : { status: 200, body: { from: 3 } };
+    });
+    const { request, endpoints } = setUp([PRIMARY, N2, N3]);
+
+    await expect(settle(request('/api/servers'))).resolves.toEqual({ from: 3 });
+    expect(endpoints.currentOrigin()).toBe(N3);
+  });
+
+  it('treats an error reply that names a network failure as one', async () => {
+    stubFetch((url) =>
+      url.startsWith(PRIMARY)
+        ? { status: 502, body: { error: 'upstream Network unreachable' } }
+        : nodesAnswering([N2], () => ({ status: 200, body: { ok: true } }))(url),
+    );
+    const { request, endpoints } = setUp([PRIMARY, N2]);
+
+    await expect(settle(request('/api/servers'))).resolves.toEqual({ ok: true });
+    expect(endpoints.currentOrigin()).toBe(N2);
+  });
+});

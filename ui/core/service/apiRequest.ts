@@ -1,0 +1,89 @@
+import { parseJsonObject, type JsonObject } from '../json';
+import { serviceEndpoints, type ServiceEndpoints } from './endpoints';
+import { RequestError, isNetworkError } from './requestError';
+import { timedFetch } from './timedFetch';
+import { getToken } from './token';
+
+export const REQUEST_TIMEOUT_MS = 10000;
+export const FAILOVER_PROBE_TIMEOUT_MS = 2500;
+
+export interface RequestOptions {
+  method?: 'GET' | 'POST' | 'PATCH' | 'DELETE';
+  /** The body as JSON text, for writes. */
+  body?: string;
+}
+
+/** Sends one REST request to the service: a path under "/api/" with its query string. */
+export type ApiRequest = <Reply = JsonObject>(
+  path: string,
+  options?: RequestOptions,
+) => Promise<Reply>;
+
+/**
+ * The one path to the service's REST interface: JSON headers, the bearer token, a time-out
+ * per attempt and, on a network failure, a walk over the other nodes for a healthy one.
+ */
+export function createApiRequest(
+  endpoints: ServiceEndpoints,
+  token: () => string | null,
+): ApiRequest {
+  return async function apiRequest<Reply>(path: string, options: RequestOptions = {}) {
+    const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+    const bearer = token();
+    if (bearer) headers.Authorization = `Bearer ${bearer}`;
+    const init: RequestInit = { method: options.method ?? 'GET', headers, body: options.body };
+
+    const startOrigin = endpoints.currentOrigin();
+    try {
+      return (await fetchJson(startOrigin + path, init)) as Reply;
+    } catch (error) {
+      if (!(error instanceof RequestError) || !isNetworkError(error)) throw error;
+      const reply = await failOver(endpoints, startOrigin, path, init);
+      if (reply === undefined) throw error;
+      return reply as Reply;
+    }
+  };
+}
+
+/**
+ * Rotates through the other nodes, once each, and retries on the first healthy one that
+ * answers. Every rotation is announced as a change; a walk without success ends back at the
+ * starting node.
+ */
+async function failOver(
+  endpoints: ServiceEndpoints,
+  startOrigin: string,
+  path: string,
+  init: RequestInit,
+): Promise<JsonObject | undefined> {
+  const steps = endpoints.nodeList().length;
+  for (let step = 0; step < steps; step += 1) {
+    endpoints.rotateNode();
+    const origin = endpoints.currentOrigin();
+    if (origin === startOrigin) return undefined;
+    if (!(await endpoints.probeHealth(origin, FAILOVER_PROBE_TIMEOUT_MS))) continue;
+    try {
+      return await fetchJson(origin + path, init);
+    } catch {
+      // This node failed too; the walk goes on.
+    }
+  }
+  return undefined;
+}
+
+/** One attempt: the reply as a JSON object ({} when empty or not JSON), or a request error. */
+async function fetchJson(url: string, init: RequestInit): Promise<JsonObject> {
+  const { status, reply } = await timedFetch(url, init, REQUEST_TIMEOUT_MS, async (response) => ({
+    status: response.status,
+    reply: parseJsonObject(await response.text()),
+  })).catch((error: unknown) => {
+    throw new RequestError(error instanceof Error ? error.message : String(error));
+  });
+  if (status >= 200 && status <= 299) return reply;
+  const message =
+    typeof reply.error === 'string' && reply.error !== '' ? reply.error : `Ошибка ${status}`;
+  throw new RequestError(message, status);
+}
+
+/** Requests to the service through the process-wide node list and the stored token. */
+export const apiRequest: ApiRequest = createApiRequest(serviceEndpoints, getToken);

@@ -1,0 +1,124 @@
+import type { TokenVault } from './tokenVault';
+import { TokenKeeper } from './tokenKeeper';
+
+const LEGACY_KEY = 'zephro-token';
+
+/** A vault in memory whose writes can be made to fail. */
+class MemoryVault implements TokenVault {
+  failWrites = false;
+  writes: (string | null)[] = [];
+  read = vi.fn(async (): Promise<string | null> => this.stored);
+
+  constructor(public stored: string | null = null) {}
+
+  async write(token: string | null): Promise<void> {
+    await Promise.resolve();
+    if (this.failWrites) throw new Error('credential store locked');
+    this.writes.push(token);
+    this.stored = token;
+  }
+}
+
+function memoryVault(stored: string | null = null) {
+  return new MemoryVault(stored);
+}
+
+afterEach(() => {
+  localStorage.clear();
+  vi.restoreAllMocks();
+});
+
+describe('loading', () => {
+  it.each([
+    ['nothing stored', null, null, null, null],
+    ['a token in the vault', 'vault-tok', null, 'vault-tok', 'vault-tok'],
+    ['a clear-text token only', null, 'old-tok', 'old-tok', 'old-tok'],
+    ['both, the vault winning', 'vault-tok', 'old-tok', 'vault-tok', 'vault-tok'],
+  ])('with %s', async (_case, inVault, inLocalStorage, loaded, vaultAfter) => {
+    const vault = memoryVault(inVault);
+    if (inLocalStorage) localStorage.setItem(LEGACY_KEY, inLocalStorage);
+    const keeper = new TokenKeeper(() => vault);
+
+    await expect(keeper.load()).resolves.toBe(loaded);
+
+    expect(keeper.get()).toBe(loaded);
+    expect(vault.stored).toBe(vaultAfter);
+    expect(localStorage.getItem(LEGACY_KEY)).toBeNull();
+  });
+
+  it('keeps the clear-text token where it is when the vault cannot take it', async () => {
+    const vault = memoryVault();
+    vault.failWrites = true;
+    localStorage.setItem(LEGACY_KEY, 'old-tok');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const keeper = new TokenKeeper(() => vault);
+
+    await expect(keeper.load()).resolves.toBe('old-tok');
+
+    expect(localStorage.getItem(LEGACY_KEY)).toBe('old-tok');
+    expect(JSON.stringify(error.mock.calls)).not.toContain('old-tok');
+  });
+
+  it('treats an unreadable vault as empty', async () => {
+    const vault = memoryVault();
+    vault.read.mockRejectedValue(new Error('no database'));
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+
+    await expect(new TokenKeeper(() => vault).load()).resolves.toBeNull();
+  });
+
+  it('lets a sign-in made while loading win over the token read', async () => {
+    const vault = memoryVault('stale-tok');
+    let finishRead: () => void = () => undefined;
+    vault.read.mockImplementation(
+      () => new Promise((resolve) => (finishRead = () => resolve('stale-tok'))),
+    );
+    const keeper = new TokenKeeper(() => vault);
+
+    const loading = keeper.load();
+    await keeper.set('fresh-tok');
+    finishRead();
+
+    await expect(loading).resolves.toBe('fresh-tok');
+    expect(vault.stored).toBe('fresh-tok');
+  });
+});
+
+describe('storing', () => {
+  it('answers from memory at once and writes in call order', async () => {
+    const vault = memoryVault();
+    const keeper = new TokenKeeper(() => vault);
+
+    const first = keeper.set('tok-1');
+    expect(keeper.get()).toBe('tok-1');
+    const second = keeper.set('');
+    expect(keeper.get()).toBeNull();
+    await Promise.all([first, second]);
+
+    expect(vault.writes).toEqual(['tok-1', null]);
+  });
+
+  it.each([null, undefined, ''])('removes the token when given %j', async (empty) => {
+    const vault = memoryVault('tok');
+    const keeper = new TokenKeeper(() => vault);
+
+    await keeper.set(empty);
+
+    expect(vault.stored).toBeNull();
+  });
+
+  it('reports a failed write without the token and goes on with later ones', async () => {
+    const vault = memoryVault();
+    vault.failWrites = true;
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const keeper = new TokenKeeper(() => vault);
+
+    await expect(keeper.set('secret-tok')).resolves.toBe(false);
+    vault.failWrites = false;
+    await expect(keeper.set('next-tok')).resolves.toBe(true);
+
+    expect(error).toHaveBeenCalledOnce();
+    expect(JSON.stringify(error.mock.calls)).not.toContain('secret-tok');
+    expect(vault.stored).toBe('next-tok');
+  });
+});

@@ -1,0 +1,68 @@
+import { create } from 'zustand';
+import { persist } from 'zustand/middleware';
+import type { ServiceApi } from '../service/serviceApi';
+import { createPersistStorage, type TextStorage } from './persistence/persistStorage';
+import {
+  PERSISTED_STORE_KEY,
+  PERSISTED_STORE_VERSION,
+  createPartialize,
+  mergePersisted,
+  migratePersisted,
+  type PersistedState,
+} from './persistence/persistedState';
+import type { StoreContext } from './slice';
+import { createCloseBehaviorSlice, type CloseBehaviorActions } from './slices/closeBehavior';
+import { createReadsSlice, type ReadActions } from './slices/reads';
+import { createSelectionSlice, type SelectionActions } from './slices/selection';
+import { createServersSlice, type ServersActions } from './slices/servers';
+import { createSessionSlice, type SessionActions } from './slices/session';
+import { createSocialSlice, type SocialActions } from './slices/social';
+import { createToastsSlice, type ToastActions } from './slices/toasts';
+import { initialAppState, type AppState } from './state';
+
+// The store is the union of its slices. A feature registers its slice by adding its actions
+// type here and its creator to the list in createAppStore.
+export type AppActions = SessionActions &
+  SelectionActions &
+  ServersActions &
+  SocialActions &
+  ReadActions &
+  ToastActions &
+  CloseBehaviorActions;
+
+export type AppStore = AppState & AppActions;
+
+export interface AppStoreOptions {
+  api: ServiceApi;
+  /** Where the saved subset lives; without it the store keeps nothing across starts. */
+  storage: TextStorage | undefined;
+}
+
+/** Creates the store with its saved subset already loaded. */
+export function createAppStore({ api, storage }: AppStoreOptions) {
+  const context: StoreContext = { api };
+  return create<AppStore>()(
+    persist<AppStore, [], [], PersistedState>(
+      (set, get) => ({
+        ...initialAppState(),
+        ...createSessionSlice(set, get, context),
+        ...createSelectionSlice(set, get, context),
+        ...createServersSlice(set, get, context),
+        ...createSocialSlice(set, get, context),
+        ...createReadsSlice(set, get, context),
+        ...createToastsSlice(set, get, context),
+        ...createCloseBehaviorSlice(set, get, context),
+      }),
+      {
+        name: PERSISTED_STORE_KEY,
+        version: PERSISTED_STORE_VERSION,
+        storage: createPersistStorage(storage),
+        partialize: createPartialize(),
+        migrate: migratePersisted,
+        merge: mergePersisted,
+      },
+    ),
+  );
+}
+
+export type AppStoreHook = ReturnType<typeof createAppStore>;

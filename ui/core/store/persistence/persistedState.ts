@@ -1,0 +1,110 @@
+import { isJsonObject, type JsonObject } from '../../json';
+import type { AppState } from '../state';
+import { mapIfChanged, storedMessage, storedPinnedByRoom, storedServer } from './dataAddressFilter';
+
+/** Local-storage key and version of the saved document. */
+export const PERSISTED_STORE_KEY = 'zephro-v3';
+export const PERSISTED_STORE_VERSION = 1;
+
+export const PERSISTED_FIELDS = [
+  'servers',
+  'messages',
+  'pinnedMessages',
+  'closeBehavior',
+  'audioSettings',
+  'micMuted',
+  'lastRead',
+  'roomReads',
+  'myStatus',
+  'myActivity',
+  'myCustomStatus',
+  'language',
+  'theme',
+  'userVolumes',
+] as const satisfies readonly (keyof AppState)[];
+
+export type PersistedField = (typeof PERSISTED_FIELDS)[number];
+export type PersistedState = Pick<AppState, PersistedField>;
+
+/** Remembers the last result, so an unchanged input gives the very same output. */
+function lastResultOf<In, Out>(compute: (input: In) => Out): (input: In) => Out {
+  let last: { input: In; output: Out } | undefined;
+  return (input) => {
+    if (last?.input !== input) last = { input, output: compute(input) };
+    return last.output;
+  };
+}
+
+/**
+ * The saved subset of a store state. Filtered fields keep their identity while their input
+ * does, so that an unchanged subset can be recognised field by field without serialising it.
+ */
+export function createPartialize(): (state: AppState) => PersistedState {
+  const servers = lastResultOf((list: AppState['servers']) => mapIfChanged(list, storedServer));
+  const messages = lastResultOf((list: AppState['messages']) => mapIfChanged(list, storedMessage));
+  const pinned = lastResultOf(storedPinnedByRoom);
+  return (state) => ({
+    servers: servers(state.servers),
+    messages: messages(state.messages),
+    pinnedMessages: pinned(state.pinnedMessages),
+    closeBehavior: state.closeBehavior,
+    audioSettings: state.audioSettings,
+    micMuted: state.micMuted,
+    lastRead: state.lastRead,
+    roomReads: state.roomReads,
+    myStatus: state.myStatus,
+    myActivity: state.myActivity,
+    myCustomStatus: state.myCustomStatus,
+    language: state.language,
+    theme: state.theme,
+    userVolumes: state.userVolumes,
+  });
+}
+
+/**
+ * Brings a document of another version up to date: images stored inline by earlier versions
+ * are dropped. A field that cannot be read is left out and keeps its initial value; the
+ * merge checks the kind of every field.
+ */
+export function migratePersisted(saved: unknown): PersistedState {
+  if (!isJsonObject(saved)) return {} as PersistedState;
+  const migrated: JsonObject = { ...saved };
+  const migrations: [PersistedField, (value: never) => unknown][] = [
+    ['servers', (list: AppState['servers']) => objectsOf(list).map(storedServer)],
+    ['messages', (list: AppState['messages']) => objectsOf(list).map(storedMessage)],
+    ['pinnedMessages', storedPinnedByRoom],
+  ];
+  for (const [field, migrate] of migrations) {
+    if (!(field in saved)) continue;
+    try {
+      migrated[field] = migrate(saved[field] as never);
+    } catch {
+      migrated[field] = undefined;
+    }
+  }
+  return migrated as PersistedState;
+}
+
+function objectsOf<T>(list: T[]): T[] {
+  return list.filter(isJsonObject);
+}
+
+/**
+ * The saved fields laid over the current state, each replacing the current value whole.
+ * Only known saved fields count, and only when they have the kind of value the field holds.
+ */
+export function mergePersisted<S extends AppState>(saved: unknown, current: S): S {
+  if (!isJsonObject(saved)) return current;
+  const merged: S = { ...current };
+  for (const field of PERSISTED_FIELDS) {
+    if (field in saved && jsonKind(saved[field]) === jsonKind(current[field])) {
+      (merged as Record<PersistedField, unknown>)[field] = saved[field];
+    }
+  }
+  return merged;
+}
+
+function jsonKind(value: unknown): string {
+  if (Array.isArray(value)) return 'list';
+  return value === null ? 'null' : typeof value;
+}

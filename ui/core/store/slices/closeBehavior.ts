@@ -1,0 +1,23 @@
+import type { StoreApi } from 'zustand';
+import { callHost } from '../../host/bridge';
+import type { AppStore } from '../composition';
+import type { CloseBehavior } from '../records';
+import type { SliceCreator } from '../slice';
+import { changes } from '../stateChanges';
+
+export interface CloseBehaviorActions {
+  /** Stores what closing the window does and tells the host, when there is one. */
+  setCloseBehavior(value: CloseBehavior): void;
+}
+
+export const createCloseBehaviorSlice: SliceCreator<CloseBehaviorActions> = (set) => ({
+  setCloseBehavior(value) {
+    set((state) => changes(state, { closeBehavior: value }));
+    void callHost('set_close_behavior', { behavior: value });
+  },
+});
+
+/** Hands the stored preference to the host, once at start, so both agree from the outset. */
+export async function pushCloseBehaviorToHost(store: StoreApi<AppStore>): Promise<void> {
+  await callHost('set_close_behavior', { behavior: store.getState().closeBehavior });
+}

@@ -1,0 +1,86 @@
+import { jsonList } from '../../json';
+import type { ServerRecord } from '../records';
+import { isDirectRoom } from '../roomIds';
+import type { SliceCreator } from '../slice';
+import type { AppState } from '../state';
+import { changes, keepIfEqual } from '../stateChanges';
+import { mapServer } from '../wireMapping';
+
+export interface ServersActions {
+  /**
+   * Replaces the server list with the service's and drops the messages and read marks of
+   * channels no longer listed. A call made while one runs is dropped.
+   */
+  refreshServers(): Promise<void>;
+}
+
+/** Created for a signed-in user who belongs to no server. */
+export const FIRST_SERVER_NAME = 'Мой сервер';
+
+export const createServersSlice: SliceCreator<ServersActions> = (set, get, { api }) => {
+  let running = false;
+
+  async function createFirstServer(): Promise<boolean> {
+    try {
+      const { server } = await api.createServer(FIRST_SERVER_NAME);
+      if (!server) return false;
+      const record = mapServer(server);
+      set({ servers: [record], activeServerId: record.id });
+      return true;
+    } catch (error) {
+      console.error('refreshServers: creating the first server failed:', error);
+      return false;
+    }
+  }
+
+  return {
+    async refreshServers() {
+      if (running) return;
+      running = true;
+      try {
+        const servers = jsonList((await api.getServers()).servers).map(mapServer);
+        if (servers.length === 0 && get().currentUser && (await createFirstServer())) return;
+        set((state) => withServerList(state, servers));
+      } catch (error) {
+        console.error('refreshServers failed:', error);
+      } finally {
+        running = false;
+      }
+    },
+  };
+};
+
+/**
+ * The store with a new server list: rooms of unlisted channels lose their messages and read
+ * marks (direct-message rooms keep theirs), and the active server falls back to the first.
+ */
+function withServerList(state: AppState, fresh: ServerRecord[]): AppState | Partial<AppState> {
+  const servers = keepIfEqual(state.servers, fresh);
+  const channelIds = new Set(servers.flatMap((server) => server.channels.map(({ id }) => id)));
+  const isKept = (roomId: string | undefined) =>
+    !!roomId && (isDirectRoom(roomId) || channelIds.has(roomId));
+
+  const messages = state.messages.filter((message) => isKept(message.channelId));
+  const activeServerId = servers.some((server) => server.id === state.activeServerId)
+    ? state.activeServerId
+    : (servers[0]?.id ?? null);
+
+  return changes(state, {
+    servers,
+    messages: messages.length === state.messages.length ? state.messages : messages,
+    lastRead: onlyRooms(state.lastRead, isKept),
+    roomReads: onlyRooms(state.roomReads, isKept),
+    activeServerId,
+  });
+}
+
+/** The map without the rooms that are not kept; the same map when none goes. */
+function onlyRooms<V>(
+  byRoom: Record<string, V>,
+  isKept: (roomId: string) => boolean,
+): Record<string, V> {
+  const rooms = Object.keys(byRoom);
+  const kept = rooms.filter(isKept);
+  if (kept.length === rooms.length) return byRoom;
+  return Object.fromEntries(kept.map((roomId) => [roomId, byRoom[roomId] as V]));
+}

@@ -1,0 +1,28 @@
+import type { CurrentUser, GatewaySender } from '../records';
+import type { SliceCreator } from '../slice';
+import { changes, emptied } from '../stateChanges';
+
+export interface SessionActions {
+  /** None signs the user out of the session: the voice connection goes with it. */
+  setCurrentUser(user: CurrentUser | null): void;
+  setViewProfileId(userId: string | null): void;
+  setSendWsMessage(sender: GatewaySender | null): void;
+}
+
+export const createSessionSlice: SliceCreator<SessionActions> = (set) => ({
+  setCurrentUser: (user) =>
+    set((state) =>
+      user
+        ? changes(state, { currentUser: user })
+        : changes(state, {
+            currentUser: null,
+            voiceConnection: null,
+            deafened: false,
+            usersInRoom: emptied(state.usersInRoom),
+          }),
+    ),
+
+  setViewProfileId: (userId) => set((state) => changes(state, { viewProfileId: userId })),
+
+  setSendWsMessage: (sender) => set((state) => changes(state, { sendWsMessage: sender })),
+});

@@ -1,0 +1,71 @@
+// @vitest-environment node
+import { createTestStore } from '../../testing/testStore';
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe('refreshFriends', () => {
+  it('replaces friends and requests together, as friend profiles', async () => {
+    const store = createTestStore({
+      api: {
+        getFriends: () =>
+          Promise.resolve({
+            friends: [{ id: 'u2', nickname: 'Bo', avatar: 'a.png', avatarFrame: 'gold' }],
+          }),
+        getFriendRequests: () => Promise.resolve({ requests: [{ id: 'u3' }] }),
+      },
+    });
+
+    await store.getState().refreshFriends();
+
+    expect(store.getState().friendProfiles).toEqual([
+      { id: 'u2', name: 'Bo', avatar: 'a.png', avatarFrame: 'gold' },
+    ]);
+    expect(store.getState().friendRequests).toEqual([
+      { id: 'u3', name: '', avatar: '', avatarFrame: '' },
+    ]);
+  });
+
+  it('changes nothing when one of the two requests fails', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = createTestStore({
+      api: {
+        getFriends: () => Promise.resolve({ friends: [{ id: 'u2' }] }),
+        getFriendRequests: () => Promise.reject(new Error('Ошибка 500')),
+      },
+    });
+    const before = store.getState();
+
+    await store.getState().refreshFriends();
+
+    expect(store.getState()).toBe(before);
+    expect(error).toHaveBeenCalledWith('refreshFriends failed:', expect.any(Error));
+  });
+});
+
+describe('refreshServerInvites', () => {
+  it('keeps the invitations exactly as the service sends them', async () => {
+    const invites = [
+      { id: 'i1', from_id: 'u2', from_name: 'Bo', server: { id: 's9', name: 'Nine' } },
+    ];
+    const store = createTestStore({
+      api: { getServerInvites: () => Promise.resolve({ invites }) },
+    });
+
+    await store.getState().refreshServerInvites();
+
+    expect(store.getState().serverInvites).toEqual(invites);
+  });
+
+  it('only logs a failure', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = createTestStore();
+    const before = store.getState();
+
+    await store.getState().refreshServerInvites();
+
+    expect(store.getState()).toBe(before);
+    expect(error).toHaveBeenCalledWith('refreshServerInvites failed:', expect.any(Error));
+  });
+});

@@ -1,0 +1,44 @@
+import { jsonList } from '../../json';
+import type { SliceCreator } from '../slice';
+import { changes, keepIfEqual } from '../stateChanges';
+import { mapFriendProfile } from '../wireMapping';
+
+export interface SocialActions {
+  /** Reloads the friend list and the incoming friend requests together. */
+  refreshFriends(): Promise<void>;
+  /** Reloads the server invitations addressed to the user. */
+  refreshServerInvites(): Promise<void>;
+}
+
+export const createSocialSlice: SliceCreator<SocialActions> = (set, _get, { api }) => ({
+  async refreshFriends() {
+    try {
+      const [friends, requests] = await Promise.all([api.getFriends(), api.getFriendRequests()]);
+      set((state) =>
+        changes(state, {
+          friendProfiles: keepIfEqual(
+            state.friendProfiles,
+            jsonList(friends.friends).map(mapFriendProfile),
+          ),
+          friendRequests: keepIfEqual(
+            state.friendRequests,
+            jsonList(requests.requests).map(mapFriendProfile),
+          ),
+        }),
+      );
+    } catch (error) {
+      console.error('refreshFriends failed:', error);
+    }
+  },
+
+  async refreshServerInvites() {
+    try {
+      const { invites } = await api.getServerInvites();
+      set((state) =>
+        changes(state, { serverInvites: keepIfEqual(state.serverInvites, jsonList(invites)) }),
+      );
+    } catch (error) {
+      console.error('refreshServerInvites failed:', error);
+    }
+  },
+});

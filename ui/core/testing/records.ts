@@ -1,0 +1,41 @@
+import type { WireServer } from '../service/api/wire';
+import type { ChannelRecord, MessageRecord, ServerRecord } from '../store/records';
+
+export function channel(id: string, type: ChannelRecord['type'] = 'text'): ChannelRecord {
+  return { id, name: id, type, slowmode: 0 };
+}
+
+export function server(id: string, channels: ChannelRecord[] = []): ServerRecord {
+  return { id, name: id, banner: '', ownerId: 'owner', myRole: 'member', channels };
+}
+
+/** The wire form of a server with text channels of the given ids. */
+export function wireServer(id: string, channelIds: string[] = []): WireServer {
+  return {
+    id,
+    name: id,
+    ownerId: 'owner',
+    myRole: 'member',
+    channels: channelIds.map((channelId) => ({ id: channelId, name: channelId, type: 'text' })),
+  };
+}
+
+export function message(
+  id: string,
+  channelId: string,
+  fields: Partial<MessageRecord> = {},
+): MessageRecord {
+  return {
+    id,
+    userId: 'u2',
+    name: 'Bo',
+    avatar: 'https://cdn.example/bo.png',
+    avatarFrame: '',
+    text: `text of ${id}`,
+    timestamp: 1000,
+    isSelf: false,
+    channelId,
+    replyTo: '',
+    ...fields,
+  };
+}
