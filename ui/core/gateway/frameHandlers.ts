@@ -57,11 +57,6 @@ function currentUserId(context: FrameContext): string | undefined {
   return context.store().currentUser?.id;
 }
 
-function refreshServerLists(store: AppStore, serverId: string): void {
-  void store.refreshServerRoles(serverId);
-  void store.refreshServerMembers(serverId);
-}
-
 function chatMessage(frame: JsonObject, context: FrameContext): void {
   const store = context.store();
   const userId = textField(frame, 'user_id');
@@ -181,7 +176,10 @@ const frameHandlers: Record<string, FrameHandler> = {
 
   RolesChanged(frame, context) {
     const serverId = textField(frame, 'server_id');
-    if (serverId) refreshServerLists(context.store(), serverId);
+    if (!serverId) return;
+    // Both reloads start together; neither waits for the other.
+    void context.store().refreshServerRoles(serverId);
+    void context.store().refreshServerMembers(serverId);
   },
 
   ChatMessage: chatMessage,
