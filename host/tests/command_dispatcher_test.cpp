@@ -17,9 +17,9 @@ using zephro_lib::Reply;
 
 CommandDispatcher sampleDispatcher() {
     return CommandDispatcher({
-        {"echo", {"text"}, [](const CommandArguments& args, Reply reply) {
-             reply(Json(args.text("text")));
-         }},
+        {"echo",
+         {"text"},
+         [](const CommandArguments& args, Reply reply) { reply(Json(args.text("text"))); }},
         {"ping", {}, [](const CommandArguments&, Reply reply) { reply(Json(nullptr)); }},
         {"later", {}, {}},
         {"broken", {}, [](const CommandArguments&, Reply) { throw std::runtime_error("boom"); }},

@@ -55,8 +55,9 @@ TEST(WithContentSecurityPolicy, PutsTheTagFirstInTheHead) {
         {"<!DOCTYPE html><body><header>h</header>",
          "<!DOCTYPE html><meta http-equiv=\"Content-Security-Policy\" "
          "content=\"script-src 'self'\"><body><header>h</header>"},
-        {"plain", "<meta http-equiv=\"Content-Security-Policy\" "
-                  "content=\"script-src 'self'\">plain"},
+        {"plain",
+         "<meta http-equiv=\"Content-Security-Policy\" "
+         "content=\"script-src 'self'\">plain"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(withContentSecurityPolicy(c.html, "script-src 'self'"), c.expected) << c.html;

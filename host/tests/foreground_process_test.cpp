@@ -60,21 +60,22 @@ TEST(ProcessNameFromProc, UsesTheProgramNameAsUsersKnowIt) {
 TEST(ForegroundProcessScript, ProbesTheForegroundWindowLikeTheWindowsHost) {
     using namespace zephro::platform::windows;
     const std::string script = foregroundProcessScript();
-    for (const char* fragment : {
-             "Add-Type @\"\n", "public class FG", "[DllImport(\"user32.dll\")]",
-             "public static extern IntPtr GetForegroundWindow();",
-             "public static extern uint GetWindowThreadProcessId(IntPtr hWnd, out uint processId);",
-             "\n\"@\n", "[uint32]$fgPid = 0", "[void][FG]::GetWindowThreadProcessId($hwnd, [ref]$fgPid)",
-             "if ($fgPid -eq 0) { exit }", "Get-Process -Id $fgPid -ErrorAction SilentlyContinue",
-             ".ProcessName"}) {
+    for (const char* fragment :
+         {"Add-Type @\"\n", "public class FG", "[DllImport(\"user32.dll\")]",
+          "public static extern IntPtr GetForegroundWindow();",
+          "public static extern uint GetWindowThreadProcessId(IntPtr hWnd, out uint processId);",
+          "\n\"@\n", "[uint32]$fgPid = 0",
+          "[void][FG]::GetWindowThreadProcessId($hwnd, [ref]$fgPid)", "if ($fgPid -eq 0) { exit }",
+          "Get-Process -Id $fgPid -ErrorAction SilentlyContinue", ".ProcessName"}) {
         EXPECT_NE(script.find(fragment), std::string::npos) << fragment;
     }
     // $PID is read-only in PowerShell: assigning to it would end the script with an error.
     EXPECT_EQ(script.find("$pid "), std::string::npos);
     EXPECT_EQ(script.find("$PID"), std::string::npos);
 
-    const std::vector<std::string> expected = {"powershell", "-NoProfile",     "-NonInteractive",
-                                               "-ExecutionPolicy", "Bypass", "-Command", script};
+    const std::vector<std::string> expected = {
+        "powershell", "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+        "-Command",   script};
     EXPECT_EQ(foregroundProcessCommandLine(), expected);
     EXPECT_EQ(kCreateNoWindow, 0x08000000UL);
 }

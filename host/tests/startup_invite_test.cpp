@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         InviteCase{"escapes, queries and fragments stay as they are",
                    {"zephro", "zephro://invite/a%20b?x=1#f"},
                    "a%20b?x=1#f"},
-        InviteCase{"prefix must start the argument", {"zephro", " zephro://invite/abc"},
-                   std::nullopt}),
+        InviteCase{
+            "prefix must start the argument", {"zephro", " zephro://invite/abc"}, std::nullopt}),
     [](const testing::TestParamInfo<InviteCase>& info) {
         std::string name = info.param.description;
         for (char& c : name) {

@@ -26,17 +26,17 @@ void CommandChannel::invoke(double callId, const QString& command, const QString
     }
     // Handlers may answer later from a worker thread; the answer is handed back to this
     // object's thread before it reaches the page. Workers are drained before this object goes.
-    dispatcher_.dispatch(
-        command.toStdString(), argumentsJson.toStdString(),
-        [this, callId](zephro_lib::CommandOutcome outcome) {
-            const bool ok = std::holds_alternative<zephro_lib::Json>(outcome);
-            const QString answer = QString::fromStdString(
-                ok ? zephro_lib::toJsonText(std::get<zephro_lib::Json>(outcome))
-                   : std::get<zephro_lib::CommandError>(outcome).message);
-            QMetaObject::invokeMethod(
-                this, [this, callId, ok, answer] { emit replied(callId, ok, answer); },
-                Qt::AutoConnection);
-        });
+    dispatcher_.dispatch(command.toStdString(), argumentsJson.toStdString(),
+                         [this, callId](zephro_lib::CommandOutcome outcome) {
+                             const bool ok = std::holds_alternative<zephro_lib::Json>(outcome);
+                             const QString answer = QString::fromStdString(
+                                 ok ? zephro_lib::toJsonText(std::get<zephro_lib::Json>(outcome))
+                                    : std::get<zephro_lib::CommandError>(outcome).message);
+                             QMetaObject::invokeMethod(
+                                 this,
+                                 [this, callId, ok, answer] { emit replied(callId, ok, answer); },
+                                 Qt::AutoConnection);
+                         });
 }
 
 void publishBridge(QWebChannel& channel, HostEvents& events, CommandChannel& commands) {

@@ -52,13 +52,14 @@ std::vector<zephro_lib::CommandSpec> hostCommands(CommandServices& s) {
         {"get_startup_invite", {}, answerNow([&s](const CommandArguments&) {
              return textOrNull(s.state.takeStartupInvite());
          })},
-        {"detect_foreground_game", {},
+        {"detect_foreground_game",
+         {},
          [&s](const CommandArguments&, const Reply& reply) {
              s.blockingWork.start([&probe = s.foregroundProbe, reply] {
                  const auto name = probe.foregroundProcessName();
-                 reply(textOrNull(name ? zephro_lib::foregroundGameName(*name,
-                                                                        probe.ownProcessName())
-                                       : std::nullopt));
+                 reply(
+                     textOrNull(name ? zephro_lib::foregroundGameName(*name, probe.ownProcessName())
+                                     : std::nullopt));
              });
          }},
         // Toasts and the shortcut repair arrive with the desktop integrations.
@@ -73,27 +74,31 @@ std::vector<zephro_lib::CommandSpec> hostCommands(CommandServices& s) {
              QGuiApplication::clipboard()->setText(QString::fromStdString(args.text("text")));
              return Json(nullptr);
          })},
-        {"open_external_link", {"url"},
+        {"open_external_link",
+         {"url"},
          [](const CommandArguments& args, const Reply& reply) {
              switch (openExternalLink(QString::fromStdString(args.text("url")))) {
                  case LinkOpening::Opened:
                      reply(Json(nullptr));
                      break;
                  case LinkOpening::Refused:
-                     reply(CommandError{"open_external_link: only http, https, mailto and tel "
-                                        "links can be opened"});
+                     reply(
+                         CommandError{"open_external_link: only http, https, mailto and tel "
+                                      "links can be opened"});
                      break;
                  case LinkOpening::Failed:
                      reply(CommandError{"open_external_link: no program could open the link"});
                      break;
              }
          }},
-        {"get_sign_in_token", {},
+        {"get_sign_in_token",
+         {},
          [&s](const CommandArguments&, const Reply& reply) {
              s.credentials.readToken(
                  [reply](std::optional<std::string> token) { reply(textOrNull(token)); });
          }},
-        {"set_sign_in_token", {"token"},
+        {"set_sign_in_token",
+         {"token"},
          [&s](const CommandArguments& args, const Reply& reply) {
              s.credentials.writeToken(args.text("token"), [reply](bool stored) {
                  if (stored) {

@@ -18,13 +18,11 @@ QString resourceText(const QString& path) {
 
 QWebEngineScript hostBridgeScript() {
     // One function scope keeps QWebChannel and the bridge's own names off the page's globals.
-    const QString source = QStringLiteral("(function () {\n'use strict';\n") +
-                           resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
-                           QStringLiteral("\n") +
-                           resourceText(QStringLiteral(":/zephro/host_bridge.js")) +
-                           QStringLiteral("\n") +
-                           resourceText(QStringLiteral(":/zephro/external_links.js")) +
-                           QStringLiteral("\n})();\n");
+    const QString source =
+        QStringLiteral("(function () {\n'use strict';\n") +
+        resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n") +
+        resourceText(QStringLiteral(":/zephro/host_bridge.js")) + QStringLiteral("\n") +
+        resourceText(QStringLiteral(":/zephro/external_links.js")) + QStringLiteral("\n})();\n");
     QWebEngineScript script;
     script.setName(QStringLiteral("zephro-host-bridge"));
     script.setSourceCode(source);

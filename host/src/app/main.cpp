@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
     zephro::HostEvents events;
     QThreadPool blockingWork;
-    zephro::CommandServices services{state,  window,       events, *foregroundProbe,
+    zephro::CommandServices services{state,        window,      events, *foregroundProbe,
                                      *credentials, blockingWork};
     const zephro_lib::CommandDispatcher dispatcher(zephro::hostCommands(services));
     zephro::CommandChannel commands(dispatcher, page, nullptr);

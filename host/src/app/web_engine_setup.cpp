@@ -11,9 +11,7 @@
 
 namespace zephro {
 
-QUrl appEntryUrl() {
-    return QUrl(QString("%1://%2/index.html").arg(kAppScheme, kAppHost));
-}
+QUrl appEntryUrl() { return QUrl(QString("%1://%2/index.html").arg(kAppScheme, kAppHost)); }
 
 QString appOrigin() { return QString("%1://%2").arg(kAppScheme, kAppHost); }
 

@@ -14,7 +14,8 @@ namespace {
 class SourceList {
 public:
     SourceList& add(std::string source) {
-        if (!source.empty() && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
+        if (!source.empty() &&
+            std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
             sources_.push_back(std::move(source));
         }
         return *this;
@@ -110,11 +111,20 @@ std::string escapedAttribute(std::string_view text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -143,8 +153,8 @@ std::size_t endOfOpeningTag(std::string_view lowered, std::string_view name) {
 }  // namespace
 
 std::string withContentSecurityPolicy(std::string_view html, std::string_view policy) {
-    const std::string meta =
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"" + escapedAttribute(policy) + "\">";
+    const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+                             escapedAttribute(policy) + "\">";
     const std::string lowered = lowerCase(html);
     auto insertAt = endOfOpeningTag(lowered, "<head");
     if (insertAt == std::string::npos) {

@@ -84,9 +84,9 @@ const EmbeddedAsset* AssetCatalog::resolve(std::string_view key) const {
 std::optional<std::string> decompressAsset(const EmbeddedAsset& asset) {
     std::string bytes(asset.size, '\0');
     std::size_t decodedSize = bytes.size();
-    const auto result = BrotliDecoderDecompress(
-        asset.brotli.size(), asset.brotli.data(), &decodedSize,
-        reinterpret_cast<std::uint8_t*>(bytes.data()));
+    const auto result =
+        BrotliDecoderDecompress(asset.brotli.size(), asset.brotli.data(), &decodedSize,
+                                reinterpret_cast<std::uint8_t*>(bytes.data()));
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != asset.size) {
         return std::nullopt;
     }

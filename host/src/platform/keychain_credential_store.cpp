@@ -3,7 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <iostream>
 
 #include "platform/credential_store.h"
@@ -15,6 +17,36 @@ namespace {
 
 constexpr auto kService = "zephro";
 constexpr auto kTokenKey = "zephro-token";
+
+// A locked keyring with nobody to unlock it never answers; after this long the store counts as
+// absent for that call.
+constexpr std::chrono::seconds kStoreTimeLimit{10};
+
+enum class StoreAnswer { Done, NotFound, Unavailable };
+
+// Runs a keychain job and reports its answer once: when it finishes or when time runs out.
+void runJob(QKeychain::Job* job, std::function<void(StoreAnswer, QString reason)> done) {
+    auto settled = std::make_shared<bool>(false);
+    QObject::connect(job, &QKeychain::Job::finished, [job, settled, done] {
+        if (std::exchange(*settled, true)) return;
+        switch (job->error()) {
+            case QKeychain::NoError:
+                done(StoreAnswer::Done, {});
+                break;
+            case QKeychain::EntryNotFound:
+                done(StoreAnswer::NotFound, {});
+                break;
+            default:
+                done(StoreAnswer::Unavailable, job->errorString());
+        }
+    });
+    QTimer::singleShot(kStoreTimeLimit, job, [settled, done] {
+        if (std::exchange(*settled, true)) return;
+        done(StoreAnswer::Unavailable, QStringLiteral("no answer within %1 s")
+                                           .arg(std::chrono::seconds(kStoreTimeLimit).count()));
+    });
+    job->start();
+}
 
 // The token lives in the system's credential store through qtkeychain (the Secret Service on
 // Linux, the Credential Manager on Windows). Where no store answers, it goes to a file only the
@@ -28,48 +60,39 @@ private:
     void read(TokenCallback done) override {
         auto* job = new QKeychain::ReadPasswordJob(kService);
         job->setKey(kTokenKey);
-        QObject::connect(job, &QKeychain::Job::finished, [this, job, done = std::move(done)] {
-            if (job->error() == QKeychain::NoError) {
+        runJob(job, [this, job, done = std::move(done)](StoreAnswer answer, QString reason) {
+            if (answer == StoreAnswer::Done) {
                 done(job->textData().toStdString());
-            } else if (job->error() == QKeychain::EntryNotFound) {
-                // Stored while no credential store answered, perhaps.
-                done(readFallback());
-            } else {
-                warnFallback(job->errorString());
-                done(readFallback());
+                return;
             }
+            // Not found: it may have been saved while no credential store answered.
+            if (answer == StoreAnswer::Unavailable) warnFallback(reason);
+            done(readFallback());
         });
-        job->start();
     }
 
     void write(const std::string& token, DoneCallback done) override {
         auto* job = new QKeychain::WritePasswordJob(kService);
         job->setKey(kTokenKey);
         job->setTextData(QString::fromStdString(token));
-        QObject::connect(job, &QKeychain::Job::finished,
-                         [this, job, token, done = std::move(done)] {
-                             if (job->error() == QKeychain::NoError) {
-                                 linux_backend::removeFile(fallbackPath_);
-                                 done(true);
-                             } else {
-                                 warnFallback(job->errorString());
-                                 done(writeFallback(token));
-                             }
-                         });
-        job->start();
+        runJob(job, [this, token, done = std::move(done)](StoreAnswer answer, QString reason) {
+            if (answer == StoreAnswer::Done) {
+                linux_backend::removeFile(fallbackPath_);  // a stale copy from an earlier run
+                done(true);
+                return;
+            }
+            warnFallback(reason);
+            done(writeFallback(token));
+        });
     }
 
     void remove(DoneCallback done) override {
         auto* job = new QKeychain::DeletePasswordJob(kService);
         job->setKey(kTokenKey);
-        QObject::connect(job, &QKeychain::Job::finished, [this, job, done = std::move(done)] {
-            const bool storeCleared =
-                job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
-            const bool fileCleared = linux_backend::removeFile(fallbackPath_);
-            if (!storeCleared) warnFallback(job->errorString());
-            done(fileCleared);
+        runJob(job, [this, done = std::move(done)](StoreAnswer answer, QString reason) {
+            if (answer == StoreAnswer::Unavailable) warnFallback(reason);
+            done(linux_backend::removeFile(fallbackPath_));
         });
-        job->start();
     }
 
     std::optional<std::string> readFallback() const {
@@ -88,8 +111,7 @@ private:
     }
 
     void warnFallback(const QString& reason) {
-        if (warned_) return;
-        warned_ = true;
+        if (std::exchange(warned_, true)) return;
         std::cerr << "zephro: no credential store answered (" << reason.toStdString()
                   << "); keeping the sign-in token in " << fallbackPath_
                   << ", readable only by you\n";

@@ -1,9 +1,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/foreground_window_probe.h"
 #include "platform/linux/proc_process_name.h"
@@ -16,9 +16,9 @@ template <typename T>
 using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, /*only_if_exists=*/1,
-                                        static_cast<std::uint16_t>(std::string_view(name).size()),
-                                        name);
+    const auto cookie =
+        xcb_intern_atom(connection, /*only_if_exists=*/1,
+                        static_cast<std::uint16_t>(std::string_view(name).size()), name);
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr),
                                             &std::free);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
@@ -53,9 +53,9 @@ public:
         for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
         if (!screens.rem) return std::nullopt;
 
-        const auto window = cardinalProperty(connection.get(), screens.data->root,
-                                             atom(connection.get(), "_NET_ACTIVE_WINDOW"),
-                                             XCB_ATOM_WINDOW);
+        const auto window =
+            cardinalProperty(connection.get(), screens.data->root,
+                             atom(connection.get(), "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
         if (!window || *window == XCB_WINDOW_NONE) return std::nullopt;
         const auto pid = cardinalProperty(connection.get(), *window,
                                           atom(connection.get(), "_NET_WM_PID"), XCB_ATOM_CARDINAL);

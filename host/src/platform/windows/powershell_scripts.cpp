@@ -22,8 +22,8 @@ if ($process) { $process.ProcessName }
 }
 
 std::vector<std::string> foregroundProcessCommandLine() {
-    return {"powershell", "-NoProfile",  "-NonInteractive", "-ExecutionPolicy",
-            "Bypass",     "-Command",    foregroundProcessScript()};
+    return {"powershell", "-NoProfile", "-NonInteractive",        "-ExecutionPolicy",
+            "Bypass",     "-Command",   foregroundProcessScript()};
 }
 
 }  // namespace zephro::platform::windows
