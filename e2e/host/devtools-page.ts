@@ -47,18 +47,21 @@ export class DevToolsPage {
     }
   }
 
-  /** Evaluates an expression in the page, awaiting a promise it yields; throws what it throws. */
-  async evaluate<T>(expression: string): Promise<T> {
+  /** Sends one protocol command and waits for its answer. */
+  send(method: string, params: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
     const id = this.nextId++;
     const answer = new Promise<Record<string, unknown>>((resolve) => this.waiting.set(id, resolve));
-    this.socket.send(
-      JSON.stringify({
-        id,
-        method: 'Runtime.evaluate',
-        params: { expression, awaitPromise: true, returnByValue: true },
-      }),
-    );
-    const message = await answer;
+    this.socket.send(JSON.stringify({ id, method, params }));
+    return answer;
+  }
+
+  /** Evaluates an expression in the page, awaiting a promise it yields; throws what it throws. */
+  async evaluate<T>(expression: string): Promise<T> {
+    const message = await this.send('Runtime.evaluate', {
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+    });
     const result = message.result as EvaluateResult;
     if (result.exceptionDetails) {
       throw new Error(

@@ -84,7 +84,7 @@ test('the host window: bridge commands, close to tray, show again, close to exit
   });
   let hostErrors = '';
   host.stderr!.on('data', (chunk) => (hostErrors += chunk));
-  const page = await DevToolsPage.connect(port, 'zephro-app://main/');
+  let page = await DevToolsPage.connect(port, 'zephro-app://main/');
   try {
     await page.waitFor(`document.readyState === 'complete' && window.__ZEPHRO_HOST__`);
     await waitForWindowState('viewable');
@@ -123,6 +123,17 @@ test('the host window: bridge commands, close to tray, show again, close to exit
       // The host is still answering after all that.
       expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('greet', { name: 'again' })`)).toContain(
         'again',
+      );
+    });
+
+    await test.step('a crashed page process is replaced and the interface reloads', async () => {
+      void page.send('Page.crash');
+      await expect.poll(() => hostErrors, { timeout: 10_000 }).toContain('reloading the interface');
+      page.close();
+      page = await DevToolsPage.connect(port, 'zephro-app://main/');
+      await page.waitFor(`document.readyState === 'complete' && window.__ZEPHRO_HOST__`);
+      expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('greet', { name: 'back' })`)).toContain(
+        'back',
       );
     });
 

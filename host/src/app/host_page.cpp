@@ -1,14 +1,34 @@
 #include "app/host_page.h"
 
+#include <QTimer>
 #include <QWebEngineSettings>
+
+#include <chrono>
+#include <iostream>
 
 #include "app/external_link_opener.h"
 #include "app/web_engine_setup.h"
 
 namespace zephro {
 
+namespace {
+
+// Spaces out reloads should the page keep crashing.
+constexpr std::chrono::milliseconds kReloadDelay{500};
+
+}  // namespace
+
 HostPage::HostPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+
+    // A crashed or killed page process would leave the window blank for good.
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int exitCode) {
+                if (status == NormalTerminationStatus) return;
+                std::cerr << "zephro: the page's process ended unexpectedly (code " << exitCode
+                          << "); reloading the interface\n";
+                QTimer::singleShot(kReloadDelay, this, [this] { triggerAction(Reload); });
+            });
 }
 
 void HostPage::grantMediaCaptureToApp() {

@@ -2,6 +2,7 @@
 // bridge between the page and the host.
 
 #include <QApplication>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QWebChannel>
@@ -34,7 +35,7 @@ int main(int argc, char* argv[]) {
 
     // Facilities that must exist before the toolkit starts.
     zephro::registerAppScheme();
-    zephro::addEngineSwitches();
+    zephro::configureEngine();
 
     const std::vector<std::string> arguments(argv, argv + argc);
     zephro_lib::AppState state(zephro_lib::findStartupInvite(arguments));
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromUtf8(zephro::deployment::kVersion.data(),
                                                           zephro::deployment::kVersion.size()));
     QApplication::setDesktopFileName(QStringLiteral("zephro"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zephro/zephro.png")));
 
     // Destroyed in reverse order: workers are drained first, the profile goes last.
     std::unique_ptr<QWebEngineProfile> profile(zephro::createAppProfile(nullptr));

@@ -1,6 +1,8 @@
 #include "app/web_engine_setup.h"
 
 #include <QByteArray>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
@@ -28,7 +30,7 @@ void registerAppScheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-void addEngineSwitches() {
+void configureEngine() {
     // A page hidden to the tray keeps its timers and sockets at full rate.
     static constexpr const char* kSwitches[] = {
         "--disable-background-timer-throttling",
@@ -42,6 +44,16 @@ void addEngineSwitches() {
         }
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    // With the GPU switched off (virtual displays, remote sessions) OpenGL would only be
+    // Mesa's software rasteriser, which costs tens of megabytes for nothing: the view then
+    // draws with Qt Quick's own software renderer and no GL stack is loaded at all.
+    if (flags.contains("--disable-gpu")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        }
+    }
 }
 
 QWebEngineProfile* createAppProfile(QObject* parent) {

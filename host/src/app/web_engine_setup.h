@@ -19,8 +19,9 @@ bool isAppOrigin(const QUrl& url);
 // Registers the interface's scheme; must run before the application object exists.
 void registerAppScheme();
 
-// Adds the engine switches the host relies on to those the user may have set.
-void addEngineSwitches();
+// Adds the engine switches the host relies on to those the user may have set, and picks the
+// renderer for the view. Must run before the application object exists.
+void configureEngine();
 
 // The named, persistent profile (web storage survives restarts) serving the embedded files.
 QWebEngineProfile* createAppProfile(QObject* parent);
