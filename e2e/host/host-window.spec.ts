@@ -126,6 +126,19 @@ test('the host window: bridge commands, close to tray, show again, close to exit
       );
     });
 
+    await test.step('the sign-in token survives in the file store when no keyring answers', async () => {
+      const answers = await page.evaluate(`(async () => {
+        const host = window.__ZEPHRO_HOST__;
+        await host.invoke('set_sign_in_token', { token: 'tok-e2e-123' });
+        const stored = await host.invoke('get_sign_in_token');
+        await host.invoke('set_sign_in_token', { token: '' });
+        return [stored, await host.invoke('get_sign_in_token')];
+      })()`);
+      expect(answers).toEqual(['tok-e2e-123', null]);
+      expect(hostErrors).toContain('keeping the sign-in token in');
+      expect(hostErrors).not.toContain('tok-e2e-123');
+    });
+
     await test.step('a crashed page process is replaced and the interface reloads', async () => {
       void page.send('Page.crash');
       await expect.poll(() => hostErrors, { timeout: 10_000 }).toContain('reloading the interface');

@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("zephro"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zephro/zephro.png")));
 
-    // Destroyed in reverse order: workers are drained first, the profile goes last.
+    // The page must go before its profile; background commands finish before anything goes.
     std::unique_ptr<QWebEngineProfile> profile(zephro::createAppProfile(nullptr));
     zephro::MainWindow window(state, profile.get());
     zephro::HostPage& page = window.page();

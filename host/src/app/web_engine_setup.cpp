@@ -30,15 +30,23 @@ void registerAppScheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+namespace {
+
+bool hasSwitch(const QByteArray& flags, const QByteArray& name) {
+    return flags.split(' ').contains(name);
+}
+
+}  // namespace
+
 void configureEngine() {
     // A page hidden to the tray keeps its timers and sockets at full rate.
     static constexpr const char* kSwitches[] = {
         "--disable-background-timer-throttling",
         "--disable-renderer-backgrounding",
     };
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified();
     for (const char* flag : kSwitches) {
-        if (!flags.contains(flag)) {
+        if (!hasSwitch(flags, flag)) {
             flags += (flags.isEmpty() ? "" : " ");
             flags += flag;
         }
@@ -48,7 +56,7 @@ void configureEngine() {
     // With the GPU switched off (virtual displays, remote sessions) OpenGL would only be
     // Mesa's software rasteriser, which costs tens of megabytes for nothing: the view then
     // draws with Qt Quick's own software renderer and no GL stack is loaded at all.
-    if (flags.contains("--disable-gpu")) {
+    if (hasSwitch(flags, "--disable-gpu")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
@@ -58,7 +66,6 @@ void configureEngine() {
 
 QWebEngineProfile* createAppProfile(QObject* parent) {
     auto* profile = new QWebEngineProfile(QStringLiteral("zephro"), parent);
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     const zephro_lib::PolicySources sources{
         appOrigin().toStdString(),
         std::string(deployment::kPrimaryOrigin),
