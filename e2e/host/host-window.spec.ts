@@ -202,13 +202,20 @@ test('the host window: bridge commands, close to tray, show again, close to exit
   expect(hostErrors).not.toContain('Segmentation');
 });
 
-test('without a display the host says so in one line', async () => {
-  const result = spawnSync(hostBinary, [], {
-    env: hostEnvironment({ DISPLAY: '' }),
-    encoding: 'utf8',
-  });
-  expect(result.status).toBe(1);
-  expect(result.stderr.trim().split('\n')).toEqual([
-    'zephro: no display: DISPLAY and WAYLAND_DISPLAY are unset; start Zephro from a desktop session',
-  ]);
+test('without a usable display the host says so in one line', () => {
+  const cases = [
+    {
+      display: '',
+      line: 'zephro: no display: DISPLAY and WAYLAND_DISPLAY are unset; start Zephro from a desktop session',
+    },
+    { display: ':4242', line: 'zephro: cannot open the display ":4242"' },
+  ];
+  for (const { display: value, line } of cases) {
+    const result = spawnSync(hostBinary, [], {
+      env: hostEnvironment({ DISPLAY: value }),
+      encoding: 'utf8',
+    });
+    expect(result.status).toBe(1);
+    expect(result.stderr.trim().split('\n')).toEqual([line]);
+  }
 });

@@ -1,6 +1,7 @@
 #include "app/web_engine_setup.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QWebEngineProfile>
@@ -62,6 +63,9 @@ void configureEngine() {
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         }
     }
+
+    // The engine's report of its graphics set-up at every start is for debugging only.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 QWebEngineProfile* createAppProfile(QObject* parent) {
