@@ -46,7 +46,8 @@ function hostEnvironment(extra: Record<string, string>): NodeJS.ProcessEnv {
     XDG_CONFIG_HOME: path.join(home, 'config'),
     XDG_CACHE_HOME: path.join(home, 'cache'),
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(runtime, 'no-bus')}`,
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+    // Fake capture devices, but no fake consent: the host's permission handler must answer.
+    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --use-fake-device-for-media-stream',
     ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
     ...extra,
   };
@@ -124,6 +125,17 @@ test('the host window: bridge commands, close to tray, show again, close to exit
       expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('greet', { name: 'again' })`)).toContain(
         'again',
       );
+    });
+
+    await test.step('the microphone and the camera are granted without a prompt', async () => {
+      const tracks = await page.evaluate(`navigator.mediaDevices
+        .getUserMedia({ audio: true, video: true })
+        .then((stream) => {
+          const kinds = stream.getTracks().map((track) => track.kind).sort();
+          stream.getTracks().forEach((track) => track.stop());
+          return kinds;
+        })`);
+      expect(tracks).toEqual(['audio', 'video']);
     });
 
     await test.step('the sign-in token survives in the file store when no keyring answers', async () => {
