@@ -1,8 +1,12 @@
 #include "app/host_commands.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QThreadPool>
+
+#include <chrono>
+#include <filesystem>
 
 #include "app/external_link_opener.h"
 #include "app/host_bridge.h"
@@ -11,7 +15,10 @@
 #include "core/deployment_settings.h"
 #include "core/foreground_process.h"
 #include "core/greeting.h"
+#include "core/toast_avatar.h"
+#include "platform/chat_notifier.h"
 #include "platform/credential_store.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/foreground_window_probe.h"
 
 namespace zephro {
@@ -26,6 +33,18 @@ namespace {
 
 Json textOrNull(const std::optional<std::string>& text) {
     return text ? Json(*text) : Json(nullptr);
+}
+
+// The toast's avatar as an image file, or nothing. Blocks on the network: call it on a worker.
+std::optional<std::filesystem::path> toastImage(const std::string& avatar,
+                                                zephro_lib::HttpGetter& http) {
+    std::error_code error;
+    const auto temporary = std::filesystem::temp_directory_path(error);
+    if (error) return std::nullopt;
+    return zephro_lib::prepareToastImage(
+        avatar, http,
+        {temporary, static_cast<std::uint64_t>(QCoreApplication::applicationPid()),
+         std::chrono::system_clock::now()});
 }
 
 }  // namespace
@@ -62,9 +81,24 @@ std::vector<zephro_lib::CommandSpec> hostCommands(CommandServices& s) {
                                      : std::nullopt));
              });
          }},
-        // Toasts and the shortcut repair arrive with the desktop integrations.
-        {"notify_chat", {"title", "body", "channelId", "avatar"}, {}},
-        {"fix_desktop_shortcut_icon", {}, {}},
+        {"notify_chat",
+         {"title", "body", "channelId", "avatar"},
+         [&s](const CommandArguments& args, const Reply& reply) {
+             platform::ChatToast toast{args.text("title"), args.text("body"), std::nullopt,
+                                       args.text("channelId")};
+             s.blockingWork.start([&s, toast = std::move(toast), avatar = args.text("avatar"),
+                                   reply]() mutable {
+                 toast.image = toastImage(avatar, s.avatarFetch);
+                 QMetaObject::invokeMethod(
+                     QCoreApplication::instance(),
+                     [&notifier = s.notifier, toast] { notifier.show(toast); },
+                     Qt::QueuedConnection);
+                 reply(Json(nullptr));
+             });
+         }},
+        {"fix_desktop_shortcut_icon", {}, answerNow([](const CommandArguments&) {
+             return Json(platform::repairDesktopShortcutIcon());
+         })},
 
         // --- host facilities ---
         {"get_app_version", {}, answerNow([](const CommandArguments&) {

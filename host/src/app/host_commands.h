@@ -8,9 +8,11 @@ class QThreadPool;
 
 namespace zephro_lib {
 class AppState;
-}
+class HttpGetter;
+}  // namespace zephro_lib
 
 namespace zephro::platform {
+class ChatNotifier;
 class CredentialStore;
 class ForegroundWindowProbe;
 }  // namespace zephro::platform
@@ -27,6 +29,8 @@ struct CommandServices {
     HostEvents& events;
     platform::ForegroundWindowProbe& foregroundProbe;
     platform::CredentialStore& credentials;
+    platform::ChatNotifier& notifier;  // lives on the event loop's thread
+    zephro_lib::HttpGetter& avatarFetch;
     QThreadPool& blockingWork;  // for commands that must not stall the event loop
 };
 

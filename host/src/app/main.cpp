@@ -19,13 +19,17 @@
 #include "app/host_page.h"
 #include "app/injected_scripts.h"
 #include "app/main_window.h"
+#include "app/tray_icon.h"
 #include "app/web_engine_setup.h"
 #include "core/app_state.h"
 #include "core/deployment_settings.h"
 #include "core/startup_invite.h"
+#include "platform/chat_notifier.h"
 #include "platform/credential_store.h"
 #include "platform/display.h"
 #include "platform/foreground_window_probe.h"
+#include "platform/http_getter.h"
+#include "platform/url_protocol.h"
 
 int main(int argc, char* argv[]) {
     if (const auto problem = zephro::platform::displayProblem()) {
@@ -57,9 +61,14 @@ int main(int argc, char* argv[]) {
     const auto credentials = zephro::platform::makeCredentialStore(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
     zephro::HostEvents events;
+    const auto notifier =
+        zephro::platform::makeChatNotifier([&events](const std::string& channelId) {
+            events.emitEvent(zephro::kNotificationClickedEvent, channelId);
+        });
+    const auto avatarFetch = zephro::platform::makeHttpGetter();
     QThreadPool blockingWork;
-    zephro::CommandServices services{state,        window,      events, *foregroundProbe,
-                                     *credentials, blockingWork};
+    zephro::CommandServices services{state,     window,       events,      *foregroundProbe,
+                                     *credentials, *notifier, *avatarFetch, blockingWork};
     const zephro_lib::CommandDispatcher dispatcher(zephro::hostCommands(services));
     zephro::CommandChannel commands(dispatcher, page, nullptr);
 
@@ -71,7 +80,15 @@ int main(int argc, char* argv[]) {
     QObject::connect(&window, &zephro::MainWindow::hiddenOnClose, &events,
                      [&events] { events.emitEvent(zephro::kWindowHiddenEvent, nullptr); });
 
-    // Setup: the URL protocol and the tray join here with the desktop integrations.
+    // Setup steps.
+    zephro::platform::registerUrlProtocol();
+    const auto tray = zephro::createTrayIcon();
+    if (tray) {
+        QObject::connect(tray.get(), &zephro::TrayIcon::openRequested, &window,
+                         [&window, &events] { zephro::showMainWindow(window, events); });
+        QObject::connect(tray.get(), &zephro::TrayIcon::quitRequested, &app,
+                         [] { QApplication::exit(0); });
+    }
     page.grantMediaCaptureToApp();
 
     page.load(zephro::appEntryUrl());
