@@ -1,23 +1,27 @@
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, existsSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { expect, test } from '@playwright/test';
 import { DevToolsPage } from './devtools-page';
+import {
+  exitOf,
+  freePort,
+  freshHome,
+  hostBinary,
+  hostEnvironment as environmentIn,
+  HostWindow,
+} from './host-process';
 import { VirtualDisplay } from './virtual-display';
-
-const repo = fileURLToPath(new URL('../..', import.meta.url));
-const hostBinary = path.join(repo, 'build/host/zephro');
-const windowTool = path.join(repo, 'build/host/tests/zephro-x11-window');
 
 let display: VirtualDisplay;
 let scratch: string;
+let hostWindow: HostWindow;
 
 test.beforeAll(async () => {
   expect(existsSync(hostBinary), `${hostBinary} is built`).toBe(true);
   display = await VirtualDisplay.start();
+  hostWindow = new HostWindow(display.display);
   scratch = mkdtempSync(path.join(tmpdir(), 'zephro-host-e2e-'));
 });
 
@@ -26,52 +30,9 @@ test.afterAll(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-async function freePort(): Promise<number> {
-  const server = createServer();
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address() as { port: number };
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
-
-/** The environment of a host run in its own home, with no session bus to reach. */
+/** A host run in its own home, with no session bus to reach. */
 function hostEnvironment(extra: Record<string, string>): NodeJS.ProcessEnv {
-  const home = mkdtempSync(path.join(scratch, 'home-'));
-  const runtime = mkdtempSync(path.join(scratch, 'runtime-'));
-  return {
-    PATH: process.env.PATH,
-    HOME: home,
-    XDG_RUNTIME_DIR: runtime,
-    XDG_DATA_HOME: path.join(home, 'data'),
-    XDG_CONFIG_HOME: path.join(home, 'config'),
-    XDG_CACHE_HOME: path.join(home, 'cache'),
-    DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(runtime, 'no-bus')}`,
-    // Fake capture devices, but no fake consent: the host's permission handler must answer.
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --use-fake-device-for-media-stream',
-    ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
-    ...extra,
-  };
-}
-
-function exitOf(child: ChildProcess): Promise<number | null> {
-  if (child.exitCode !== null) return Promise.resolve(child.exitCode);
-  return new Promise((resolve) => child.once('exit', (code) => resolve(code)));
-}
-
-function windowState(): string {
-  return spawnSync(windowTool, ['state', 'Zephro'], {
-    env: { DISPLAY: display.display },
-    encoding: 'utf8',
-  }).stdout.trim();
-}
-
-async function waitForWindowState(state: string): Promise<void> {
-  await expect.poll(windowState, { timeout: 10_000 }).toBe(state);
-}
-
-function closeWindow(): void {
-  const closed = spawnSync(windowTool, ['close', 'Zephro'], { env: { DISPLAY: display.display } });
-  expect(closed.status).toBe(0);
+  return environmentIn(freshHome(scratch), extra);
 }
 
 test('the host window: bridge commands, close to tray, show again, close to exit', async () => {
@@ -88,7 +49,7 @@ test('the host window: bridge commands, close to tray, show again, close to exit
   let page = await DevToolsPage.connect(port, 'zephro-app://main/');
   try {
     await page.waitFor(`document.readyState === 'complete' && window.__ZEPHRO_HOST__`);
-    await waitForWindowState('viewable');
+    await hostWindow.waitForState('viewable');
 
     await test.step('the embedded interface runs under its content security policy', async () => {
       expect(await page.evaluate('document.body.innerText')).toContain('Zephro');
@@ -110,7 +71,7 @@ test('the host window: bridge commands, close to tray, show again, close to exit
 
       const refusals = await page.evaluate<string[]>(`Promise.all([
         ['no_such_command', {}], ['greet', {}], ['greet', { name: 42 }], ['greet', 'Ada'],
-        ['fix_desktop_shortcut_icon', {}], ['open_external_link', { url: 'file:///etc/passwd' }],
+        ['notify_chat', { title: 'Ann' }], ['open_external_link', { url: 'file:///etc/passwd' }],
       ].map(([name, args]) => __ZEPHRO_HOST__.invoke(name, args).then(
         () => 'resolved', (error) => error.message)))`);
       expect(refusals).toEqual([
@@ -118,7 +79,7 @@ test('the host window: bridge commands, close to tray, show again, close to exit
         "greet: missing argument 'name'",
         "greet: argument 'name' must be text",
         'greet: arguments must be an object',
-        'fix_desktop_shortcut_icon: not available in this version',
+        "notify_chat: missing argument 'body'",
         'open_external_link: only http, https, mailto and tel links can be opened',
       ]);
       // The host is still answering after all that.
@@ -178,8 +139,8 @@ test('the host window: bridge commands, close to tray, show again, close to exit
         setInterval(() => window.ticks++, 50);
       })()`);
       await page.evaluate(`__ZEPHRO_HOST__.invoke('set_close_behavior', { behavior: 'tray' })`);
-      closeWindow();
-      await waitForWindowState('unmapped');
+      hostWindow.close();
+      await hostWindow.waitForState('unmapped');
       await page.waitFor(`window.seen.length === 1`);
       expect(await page.evaluate('window.seen')).toEqual([['zephro-window-hidden', null]]);
       expect(host.exitCode).toBeNull();
@@ -192,7 +153,7 @@ test('the host window: bridge commands, close to tray, show again, close to exit
 
     await test.step('show_main_window brings it back and tells the page', async () => {
       await page.evaluate(`__ZEPHRO_HOST__.invoke('show_main_window')`);
-      await waitForWindowState('viewable');
+      await hostWindow.waitForState('viewable');
       await page.waitFor(`window.seen.length === 2`);
       expect(await page.evaluate('window.seen[1]')).toEqual(['zephro-window-shown', null]);
     });
@@ -201,7 +162,7 @@ test('the host window: bridge commands, close to tray, show again, close to exit
       await page.evaluate(`__ZEPHRO_HOST__.invoke('set_close_behavior', { behavior: 'exit' })`);
       // Not one of the two values: ignored, "exit" stays.
       await page.evaluate(`__ZEPHRO_HOST__.invoke('set_close_behavior', { behavior: 'Tray' })`);
-      closeWindow();
+      hostWindow.close();
       expect(await exitOf(host)).toBe(0);
     });
   } finally {
@@ -212,6 +173,8 @@ test('the host window: bridge commands, close to tray, show again, close to exit
     }
   }
   expect(hostErrors).not.toContain('Segmentation');
+  // No session bus and no tray on this display: the host said so and ran on all the same.
+  expect(hostErrors).toContain('[tray] no system tray is available\n');
 });
 
 test('without a usable display the host says so in one line', () => {

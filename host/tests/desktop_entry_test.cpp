@@ -24,7 +24,8 @@ TEST(DesktopEntryExec, QuotesEveryCharacterTheLauncherWouldReadOtherwise) {
 }
 
 TEST(UrlHandlerDesktopEntry, HandsZephroLinksToTheExecutable) {
-    EXPECT_EQ(urlHandlerDesktopEntry("/home/ann/My Apps/a\\b/zephro", "/home/ann/My Apps/zephro-icon.png"),
+    EXPECT_EQ(urlHandlerDesktopEntry("/home/ann/My Apps/a\\b/zephro",
+                                     "/home/ann/My Apps/zephro-icon.png"),
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=Zephro\n"
@@ -37,8 +38,7 @@ TEST(UrlHandlerDesktopEntry, HandsZephroLinksToTheExecutable) {
               "MimeType=x-scheme-handler/zephro;\n"
               "Categories=Network;InstantMessaging;Chat;\n"
               "StartupWMClass=zephro\n");
-    EXPECT_EQ(urlHandlerDesktopEntry("/opt/zephro", std::nullopt).find("Icon="),
-              std::string::npos);
+    EXPECT_EQ(urlHandlerDesktopEntry("/opt/zephro", std::nullopt).find("Icon="), std::string::npos);
 }
 
 TEST(KeyFileValue, ReadsTheExactKeyOfTheGroupUnescaped) {
@@ -61,17 +61,18 @@ TEST(WithKeyFileValue, ChangesOneKeyAndKeepsEveryOtherLine) {
         const char* after;
     } cases[] = {
         {"replaces the key in its group only",
-         "[Desktop Entry]\nName=Zephro\nIcon=/old.png\nIcon[de]=/de.png\n[Action new]\nIcon=/a.png\n",
-         "[Desktop Entry]\nName=Zephro\nIcon=/new icon.png\nIcon[de]=/de.png\n[Action new]\nIcon=/a.png\n"},
+         "[Desktop Entry]\nName=Zephro\nIcon=/old.png\nIcon[de]=/de.png\n[Action "
+         "new]\nIcon=/a.png\n",
+         "[Desktop Entry]\nName=Zephro\nIcon=/new icon.png\nIcon[de]=/de.png\n[Action "
+         "new]\nIcon=/a.png\n"},
         {"adds a missing key at the end of its group",
          "# launcher\n[Desktop Entry]\nName=Zephro\n\n[Action new]\nName=New\n",
-         "# launcher\n[Desktop Entry]\nName=Zephro\nIcon=/new icon.png\n\n[Action new]\nName=New\n"},
-        {"adds a missing group at the end",
-         "[Other]\nKey=1",
+         "# launcher\n[Desktop Entry]\nName=Zephro\nIcon=/new icon.png\n\n[Action "
+         "new]\nName=New\n"},
+        {"adds a missing group at the end", "[Other]\nKey=1",
          "[Other]\nKey=1\n\n[Desktop Entry]\nIcon=/new icon.png\n"},
         {"starts an empty file", "", "[Desktop Entry]\nIcon=/new icon.png\n"},
-        {"keeps carriage returns of other lines",
-         "[Desktop Entry]\r\nIcon=/old.png\r\nName=Z\r\n",
+        {"keeps carriage returns of other lines", "[Desktop Entry]\r\nIcon=/old.png\r\nName=Z\r\n",
          "[Desktop Entry]\r\nIcon=/new icon.png\nName=Z\r\n"},
     };
     for (const auto& c : cases) {
@@ -82,13 +83,14 @@ TEST(WithKeyFileValue, ChangesOneKeyAndKeepsEveryOtherLine) {
 
 TEST(WithKeyFileValue, EscapesWhatItWritesSoItReadsBackTheSame) {
     const std::string value = " /odd\\path\twith\nbreaks.png";
-    const std::string text = withKeyFileValue("[Desktop Entry]\nName=Z\n", "Desktop Entry", "Icon", value);
+    const std::string text =
+        withKeyFileValue("[Desktop Entry]\nName=Z\n", "Desktop Entry", "Icon", value);
     EXPECT_EQ(keyFileValue(text, "Desktop Entry", "Icon"), value);
     EXPECT_EQ(keyFileValue(text, "Desktop Entry", "Name"), "Z");
 
-    const std::string mimeApps = withKeyFileValue(
-        "[Added Associations]\ntext/html=firefox.desktop;\n", "Default Applications",
-        kUrlSchemeMimeType, kDesktopFileName);
+    const std::string mimeApps =
+        withKeyFileValue("[Added Associations]\ntext/html=firefox.desktop;\n",
+                         "Default Applications", kUrlSchemeMimeType, kDesktopFileName);
     EXPECT_EQ(mimeApps,
               "[Added Associations]\ntext/html=firefox.desktop;\n\n"
               "[Default Applications]\nx-scheme-handler/zephro=zephro.desktop\n");

@@ -48,9 +48,8 @@ private:
             {"/ok", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nimage"},
             {"/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone"},
             {"/moved", "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n"},
-            {"/to-refused",
-             "HTTP/1.1 302 Found\r\nLocation: http://localhost:" + port +
-                 "/ok\r\nContent-Length: 0\r\n\r\n"},
+            {"/to-refused", "HTTP/1.1 302 Found\r\nLocation: http://localhost:" + port +
+                                "/ok\r\nContent-Length: 0\r\n\r\n"},
             {"/to-file",
              "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"},
         };
@@ -75,10 +74,8 @@ TEST(NetworkHttpGetter, AnswersStatusAndBodyAndStopsWhereItMayNotGo) {
         std::optional<int> status;
         std::string body;
     } cases[] = {
-        {"/ok", 200, "image"},
-        {"/missing", 404, "gone"},
-        {"/moved", 200, "image"},
-        {"/to-refused", std::nullopt, ""},
+        {"/ok", 200, "image"},    {"/missing", 404, "gone"},
+        {"/moved", 200, "image"}, {"/to-refused", std::nullopt, ""},
         {"/to-file", 302, ""},  // Qt follows no redirect out of the web: the redirect is the answer
     };
     for (const auto& c : cases) {

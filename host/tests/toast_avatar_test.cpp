@@ -75,8 +75,8 @@ TEST(AvatarDataUrl, DecodesStrictBase64AndPicksTheExtensionFromTheSubtype) {
         {"data:image/jpg;base64,aGk=", "hi", "png"},
         {"data:image/JPEG;base64,aGk=", "hi", "png"},
         {"data:image/png;base64, \n aGk= \t", "hi", "png"},  // blanks around the payload
-        {"data:image/png;base64,aG k=", std::nullopt, ""},     // but not inside it
-        {"data:image/png;base64,aGk", std::nullopt, ""},       // padding required
+        {"data:image/png;base64,aG k=", std::nullopt, ""},   // but not inside it
+        {"data:image/png;base64,aGk", std::nullopt, ""},     // padding required
         {"data:image/png;base64,aGk*", std::nullopt, ""},
         {"data:image/png;base64,aGl=", std::nullopt, ""},  // stray bits after the last byte
         {"data:image/png;base64_aGk=", std::nullopt, ""},
@@ -217,10 +217,10 @@ TEST_F(ToastImage, GivesNoImageWhenTheFetchFailsOrIsNotASuccess) {
 
 TEST_F(ToastImage, GivesNoImageWithAClockBefore1970OrAnUnwritableDirectory) {
     FakeHttp http;
-    EXPECT_EQ(zephro_lib::prepareToastImage(
-                  "data:image/png;base64,aGk=", http,
-                  {directory_, 1, std::chrono::system_clock::time_point(-5s)}),
-              std::nullopt);
+    EXPECT_EQ(
+        zephro_lib::prepareToastImage("data:image/png;base64,aGk=", http,
+                                      {directory_, 1, std::chrono::system_clock::time_point(-5s)}),
+        std::nullopt);
     EXPECT_EQ(zephro_lib::prepareToastImage("data:image/png;base64,aGk=", http,
                                             {directory_ / "missing", 1, now_}),
               std::nullopt);
@@ -229,8 +229,8 @@ TEST_F(ToastImage, GivesNoImageWithAClockBefore1970OrAnUnwritableDirectory) {
 TEST_F(ToastImage, RemovesOnlyToastImagesOlderThanAnHour) {
     const auto touch = [this](const std::string& name, std::chrono::seconds age) {
         std::ofstream(directory_ / name) << "x";
-        std::filesystem::last_write_time(
-            directory_ / name, std::chrono::file_clock::from_sys(now_ - age));
+        std::filesystem::last_write_time(directory_ / name,
+                                         std::chrono::file_clock::from_sys(now_ - age));
     };
     touch("zephro-toast-1-100.png", 2h);
     touch("zephro-toast-9-100.gif", 3601s);

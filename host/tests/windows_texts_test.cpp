@@ -12,8 +12,8 @@ namespace {
 using namespace zephro::platform::windows;
 
 TEST(ToastXml, EscapesTheTextsAndShowsTheAvatarAsACircle) {
-    const std::string xml = toastXml({"Tom & \"Jerry\" <3", "it's <b>1 > 0</b>\x01!",
-                                      "C:\\Temp\\zephro-toast-7-9.png"});
+    const std::string xml = toastXml(
+        {"Tom & \"Jerry\" <3", "it's <b>1 > 0</b>\x01!", "C:\\Temp\\zephro-toast-7-9.png"});
     EXPECT_EQ(xml,
               "<toast><visual><binding template=\"ToastGeneric\">"
               "<text id=\"1\">Tom &amp; &quot;Jerry&quot; &lt;3</text>"
@@ -80,7 +80,8 @@ TEST(PowerShellSingleQuoted, DoublesEveryKindOfSingleQuote) {
 }
 
 TEST(ShortcutIconRepairScript, SetsTheIconOfTheDesktopShortcutOnlyWhenItDiffers) {
-    const std::string script = shortcutIconRepairScript("C:\\Users\\O'Brien\\Zephro\\zephro-icon.ico");
+    const std::string script =
+        shortcutIconRepairScript("C:\\Users\\O'Brien\\Zephro\\zephro-icon.ico");
     const std::string location = "'C:\\Users\\O''Brien\\Zephro\\zephro-icon.ico,0'";
     for (const std::string& fragment :
          {std::string("try { "), std::string("New-Object -ComObject WScript.Shell"),

@@ -86,15 +86,15 @@ std::vector<zephro_lib::CommandSpec> hostCommands(CommandServices& s) {
          [&s](const CommandArguments& args, const Reply& reply) {
              platform::ChatToast toast{args.text("title"), args.text("body"), std::nullopt,
                                        args.text("channelId")};
-             s.blockingWork.start([&s, toast = std::move(toast), avatar = args.text("avatar"),
-                                   reply]() mutable {
-                 toast.image = toastImage(avatar, s.avatarFetch);
-                 QMetaObject::invokeMethod(
-                     QCoreApplication::instance(),
-                     [&notifier = s.notifier, toast] { notifier.show(toast); },
-                     Qt::QueuedConnection);
-                 reply(Json(nullptr));
-             });
+             s.blockingWork.start(
+                 [&s, toast = std::move(toast), avatar = args.text("avatar"), reply]() mutable {
+                     toast.image = toastImage(avatar, s.avatarFetch);
+                     QMetaObject::invokeMethod(
+                         QCoreApplication::instance(),
+                         [&notifier = s.notifier, toast] { notifier.show(toast); },
+                         Qt::QueuedConnection);
+                     reply(Json(nullptr));
+                 });
          }},
         {"fix_desktop_shortcut_icon", {}, answerNow([](const CommandArguments&) {
              return Json(platform::repairDesktopShortcutIcon());

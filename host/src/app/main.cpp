@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
         });
     const auto avatarFetch = zephro::platform::makeHttpGetter();
     QThreadPool blockingWork;
-    zephro::CommandServices services{state,     window,       events,      *foregroundProbe,
+    zephro::CommandServices services{state,        window,    events,       *foregroundProbe,
                                      *credentials, *notifier, *avatarFetch, blockingWork};
     const zephro_lib::CommandDispatcher dispatcher(zephro::hostCommands(services));
     zephro::CommandChannel commands(dispatcher, page, nullptr);

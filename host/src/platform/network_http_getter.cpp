@@ -12,8 +12,8 @@ namespace zephro::platform {
 namespace {
 
 bool isWebUrl(const QUrl& url) {
-    return url.isValid() && (url.scheme() == QLatin1String("http") ||
-                             url.scheme() == QLatin1String("https"));
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 // Qt's own network stack, run to completion in a local event loop on the calling thread.
@@ -32,18 +32,18 @@ public:
         QNetworkReply* reply = network.get(request);  // owned by `network`
 
         bool stopped = false;  // timed out, or redirected somewhere it may not go
-        QObject::connect(reply, &QNetworkReply::redirected, reply,
-                         [reply, &stopped, &mayConnectTo, from = url](const QUrl& target) {
-                             const bool downgrade = from.scheme() == QLatin1String("https") &&
-                                                    target.scheme() != QLatin1String("https");
-                             if (isWebUrl(target) && !downgrade &&
-                                 mayConnectTo(target.host().toStdString())) {
-                                 emit reply->redirectAllowed();
-                             } else {
-                                 stopped = true;
-                                 reply->abort();
-                             }
-                         });
+        QObject::connect(
+            reply, &QNetworkReply::redirected, reply,
+            [reply, &stopped, &mayConnectTo, from = url](const QUrl& target) {
+                const bool downgrade = from.scheme() == QLatin1String("https") &&
+                                       target.scheme() != QLatin1String("https");
+                if (isWebUrl(target) && !downgrade && mayConnectTo(target.host().toStdString())) {
+                    emit reply->redirectAllowed();
+                } else {
+                    stopped = true;
+                    reply->abort();
+                }
+            });
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer deadline;

@@ -38,14 +38,12 @@ void registerUrlProtocol() {
 
     const std::optional<std::string> icon = installedApplicationIcon();
     const std::string entry = urlHandlerDesktopEntry(
-        executable.toStdString(),
-        icon ? std::optional<std::string_view>(*icon) : std::nullopt);
+        executable.toStdString(), icon ? std::optional<std::string_view>(*icon) : std::nullopt);
     keepFileText(dataHome + "/applications/" + QString::fromUtf8(kDesktopFileName), entry);
 
     const QString mimeApps = configHome + "/mimeapps.list";
     const std::string associations = readFile(mimeApps.toStdString()).value_or("");
-    if (keyFileValue(associations, kDefaultApplications, kUrlSchemeMimeType) !=
-        kDesktopFileName) {
+    if (keyFileValue(associations, kDefaultApplications, kUrlSchemeMimeType) != kDesktopFileName) {
         replaceTextFile(mimeApps, withKeyFileValue(associations, kDefaultApplications,
                                                    kUrlSchemeMimeType, kDesktopFileName));
     }

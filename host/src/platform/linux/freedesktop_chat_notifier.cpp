@@ -47,10 +47,9 @@ public:
                              .toString(QUrl::FullyEncoded));
         }
         const QString body = QString::fromStdString(toast.body);
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                           QStringLiteral("Notify"));
-        call << QStringLiteral("Zephro") << 0U << QString()
-             << QString::fromStdString(toast.title)
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+        call << QStringLiteral("Zephro") << 0U << QString() << QString::fromStdString(toast.title)
              << (bodyMarkup_ ? body.toHtmlEscaped() : body)
              << QStringList{kDefaultAction, QStringLiteral("Открыть")} << hints << -1;
 
@@ -78,8 +77,8 @@ private:
     // Services that read markup in bodies would take "<b>" in a message as formatting; until
     // the answer arrives bodies are escaped, which nearly every service wants.
     void askCapabilities() {
-        const QDBusMessage call = QDBusMessage::createMethodCall(
-            kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+        const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                                 QStringLiteral("GetCapabilities"));
         auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 [this](QDBusPendingCallWatcher* finished) {

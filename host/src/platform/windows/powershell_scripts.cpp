@@ -65,8 +65,8 @@ std::string shortcutIconRepairScript(std::string_view iconPath) {
 }
 
 std::vector<std::string> shortcutIconRepairCommandLine(std::string_view iconPath) {
-    return {"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass",
-            "-Command",   shortcutIconRepairScript(iconPath)};
+    return {"powershell", "-NoProfile", "-ExecutionPolicy",
+            "Bypass",     "-Command",   shortcutIconRepairScript(iconPath)};
 }
 
 }  // namespace zephro::platform::windows
