@@ -1,8 +1,10 @@
 // The network getter against a small HTTP server on the loopback interface, served by the same
 // thread's event loop while the getter waits in its own.
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,22 @@ TEST(NetworkHttpGetter, AnswersStatusAndBodyAndStopsWhereItMayNotGo) {
               std::nullopt)
         << "the first host is asked too";
     EXPECT_EQ(http->get("ftp://127.0.0.1/ok", 4s, notLocalhost), std::nullopt);
+}
+
+TEST(NetworkHttpGetter, RunsOnAWorkerThreadAsTheHostUsesIt) {
+    LocalHttpServer server;  // served by this thread's loop while the worker waits
+    const auto http = zephro::platform::makeHttpGetter();
+    std::optional<zephro_lib::HttpReply> reply;
+    QThreadPool workers;
+    QEventLoop loop;
+    workers.start([&] {
+        reply = http->get(server.url("/ok"), 4s, notLocalhost);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    workers.waitForDone();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "image");
 }
 
 TEST(NetworkHttpGetter, GivesUpAtTheTimeLimit) {
