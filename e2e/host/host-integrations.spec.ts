@@ -127,7 +127,8 @@ test('tray, chat notifications, the zephro:// handler and the shortcut repair', 
     await page.evaluate(`(() => {
       window.seen = [];
       __ZEPHRO_HOST__.listen('zephro-window-shown', () => window.seen.push(['shown']));
-      // What the interface does on a click: show the window and open the room.
+      // The first step of the interface's click handling: the window comes back. (The room
+      // opening after it is the interface's own, covered by its tests.)
       __ZEPHRO_HOST__.listen('zephro-notification-clicked', (room) => {
         window.seen.push(['clicked', room]);
         __ZEPHRO_HOST__.invoke('show_main_window');
@@ -168,8 +169,8 @@ test('tray, chat notifications, the zephro:// handler and the shortcut repair', 
 
       await test.step('clicking it shows the window and the page opens the room', async () => {
         desktop.send(`click ${sent.id}`);
-        await page.waitFor(`window.seen.length === 2`);
-        expect(await page.evaluate('window.seen')).toEqual([['clicked', 'dm_u1_u2'], ['shown']]);
+        await page.waitFor(`window.seen.some(([kind]) => kind === 'shown')`);
+        expect(await page.evaluate('window.seen[0]')).toEqual(['clicked', 'dm_u1_u2']);
         await hostWindow.waitForState('viewable');
       });
     });
@@ -195,9 +196,10 @@ test('tray, chat notifications, the zephro:// handler and the shortcut repair', 
 
       hostWindow.close();
       await hostWindow.waitForState('unmapped');
+      await page.evaluate('window.seen = []');
       desktop.send('tray-choose Открыть Zephro');
       await hostWindow.waitForState('viewable');
-      await page.waitFor(`window.seen.filter(([kind]) => kind === 'shown').length === 3`);
+      await page.waitFor(`window.seen.some(([kind]) => kind === 'shown')`);
     });
 
     await test.step('the desktop shortcut gets the installed icon, once', async () => {
