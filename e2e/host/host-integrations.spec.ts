@@ -167,7 +167,7 @@ test('tray, chat notifications, the zephro:// handler and the shortcut repair', 
       expect(path.basename(image)).toMatch(new RegExp(`^zephro-toast-${host.pid}-\\d+\\.png$`));
       expect(readFileSync(image).equals(avatarPng)).toBe(true);
 
-      await test.step('clicking it shows the window and the page opens the room', async () => {
+      await test.step('clicking it shows the window and hands the room to the page', async () => {
         desktop.send(`click ${sent.id}`);
         await page.waitFor(`window.seen.some(([kind]) => kind === 'shown')`);
         expect(await page.evaluate('window.seen[0]')).toEqual(['clicked', 'dm_u1_u2']);

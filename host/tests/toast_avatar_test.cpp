@@ -190,7 +190,7 @@ TEST_F(ToastImage, FetchesAWebAvatarWithinFourSecondsAndRefusesTheSameHostsOnRed
               std::vector<std::string>{"https://cdn.example.com/u/avatar.webp?size=64"});
     EXPECT_EQ(http.limit, 4000ms);
     EXPECT_TRUE(http.redirectRule("media.example.org"));
-    for (const char* host : {"127.0.0.1", "localhost", "10.1.2.3", "[::1]", "127.1"}) {
+    for (const char* host : {"127.0.0.1", "localhost", "10.1.2.3", "[::1]", "::1", "127.1"}) {
         EXPECT_FALSE(http.redirectRule(host)) << host;
     }
 

@@ -187,7 +187,8 @@ std::optional<AvatarImage> decodeAvatarDataUrl(std::string_view text) {
 
 bool isAvatarHostAllowed(std::string_view host) {
     const std::string name = asciiLower(trimmed(host));
-    if (name.empty() || name.starts_with('[')) return false;
+    // IPv6 literals, with their brackets as in URLs or without as URL parsers hand them out.
+    if (name.empty() || name.starts_with('[') || name.find(':') != std::string::npos) return false;
     if (name == "localhost" || name == "localhost." || name.ends_with(".localhost") ||
         name.ends_with(".localhost.")) {
         return false;

@@ -45,10 +45,10 @@ struct AvatarImage {
 // one or its payload is not strict standard Base64 (padding required).
 std::optional<AvatarImage> decodeAvatarDataUrl(std::string_view text);
 
-// Whether the avatar host may be contacted: no IPv6 literal, "localhost", or IPv4 address that
-// is unspecified, broadcast, loopback, private or link-local. IPv4 literals are read as URL
-// parsers read them ("127.1", "0x7f.1", "2130706433" all name the loopback address). `host` is
-// as it appears in the URL, in any letter case.
+// Whether the avatar host may be contacted: no IPv6 literal (bracketed or not), "localhost", or
+// IPv4 address that is unspecified, broadcast, loopback, private or link-local. IPv4 literals are
+// read as URL parsers read them ("127.1", "0x7f.1", "2130706433" all name the loopback address).
+// `host` is as it appears in the URL, in any letter case.
 bool isAvatarHostAllowed(std::string_view host);
 
 // The host of an http(s) URL as a URL parser finds it: after "//", up to the first "/", "?",
