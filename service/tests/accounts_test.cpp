@@ -46,18 +46,25 @@ TEST_F(Accounts, RefusesBadRegistrationsWithClearErrors) {
         int status;
         const char* error;
     } cases[] = {
-        {{{"nickname", "x"}, {"email", "USER1@zephro.test"}, {"password", "p"}}, 409,
+        {{{"nickname", "x"}, {"email", "USER1@zephro.test"}, {"password", "p"}},
+         409,
          "Этот email уже зарегистрирован"},
-        {{{"nickname", "x"}, {"email", "no-at-sign"}, {"password", "p"}}, 400, "Некорректный email"},
+        {{{"nickname", "x"}, {"email", "no-at-sign"}, {"password", "p"}},
+         400,
+         "Некорректный email"},
         {{{"nickname", "x"}, {"email", "a@b"}, {"password", "p"}}, 400, "Некорректный email"},
-        {{{"nickname", "x"}, {"email", "a@b.c"}, {"password", ""}}, 400,
+        {{{"nickname", "x"}, {"email", "a@b.c"}, {"password", ""}},
+         400,
          "Пароль не может быть пустым"},
-        {{{"nickname", "   "}, {"email", "a@b.c"}, {"password", "p"}}, 400,
+        {{{"nickname", "   "}, {"email", "a@b.c"}, {"password", "p"}},
+         400,
          "Ник должен содержать от 1 до 32 символов"},
-        {{{"nickname", std::string(33, 'n')}, {"email", "a@b.c"}, {"password", "p"}}, 400,
+        {{{"nickname", std::string(33, 'n')}, {"email", "a@b.c"}, {"password", "p"}},
+         400,
          "Ник должен содержать от 1 до 32 символов"},
         {{{"email", "a@b.c"}, {"password", "p"}}, 400, "Поле «nickname» обязательно"},
-        {{{"nickname", 5}, {"email", "a@b.c"}, {"password", "p"}}, 400,
+        {{{"nickname", 5}, {"email", "a@b.c"}, {"password", "p"}},
+         400,
          "Поле «nickname» должно быть строкой"},
     };
     for (const auto& c : cases) {
@@ -68,8 +75,9 @@ TEST_F(Accounts, RefusesBadRegistrationsWithClearErrors) {
     // 32 Cyrillic letters are 32 characters, not 64 bytes.
     std::string long_name;
     for (int i = 0; i < 32; ++i) long_name += "ж";
-    EXPECT_EQ(register_with({{"nickname", long_name}, {"email", "ok@b.c"}, {"password", "p"}}).status,
-              200);
+    EXPECT_EQ(
+        register_with({{"nickname", long_name}, {"email", "ok@b.c"}, {"password", "p"}}).status,
+        200);
 }
 
 TEST_F(Accounts, WrongPasswordAndUnknownEmailAnswerAlike) {
@@ -89,7 +97,8 @@ TEST_F(Accounts, MissingOrUnknownTokensAre401) {
     } cases[] = {{"", false}, {"not-a-token", true}, {"", true}};
     for (const auto& c : cases) {
         HttpOptions options;
-        if (c.send_header) options.token = c.authorization_token.empty() ? " " : c.authorization_token;
+        if (c.send_header)
+            options.token = c.authorization_token.empty() ? " " : c.authorization_token;
         const auto reply = http_request(port(), "GET", "/api/me", "", options);
         EXPECT_EQ(reply.status, 401);
         EXPECT_TRUE(reply.json["error"].is_string());

@@ -51,9 +51,9 @@ TEST_F(BadInput, OversizedBodiesAreRefusedAnd413) {
     EXPECT_TRUE(reply.json["error"].is_string());
     EXPECT_TRUE(still_serving());
     // An image just under the body limit but over the image limit.
-    const auto avatar = patch("/api/users/" + user.id,
-                              Json{{"avatar", "data:image/jpeg;base64," + std::string(1100000, 'A')}},
-                              user);
+    const auto avatar =
+        patch("/api/users/" + user.id,
+              Json{{"avatar", "data:image/jpeg;base64," + std::string(1100000, 'A')}}, user);
     EXPECT_EQ(avatar.status, 413);
 }
 
@@ -62,11 +62,11 @@ TEST_F(BadInput, SqlMetacharactersAreJustText) {
     const auto created = post("/api/servers", Json{{"name", evil}}, user);
     ASSERT_EQ(created.status, 200);
     EXPECT_EQ(get("/api/servers", user).json["servers"][0]["name"], evil);
-    const auto renamed = patch("/api/users/" + user.id, Json{{"nickname", "\" OR \"1\"=\"1"}}, user);
+    const auto renamed =
+        patch("/api/users/" + user.id, Json{{"nickname", "\" OR \"1\"=\"1"}}, user);
     EXPECT_EQ(renamed.json["user"]["nickname"], "\" OR \"1\"=\"1");
-    EXPECT_TRUE(get("/api/users/search?nickname=" + url_encode("' OR '1'='1"), user)
-                    .json["users"]
-                    .empty());
+    EXPECT_TRUE(
+        get("/api/users/search?nickname=" + url_encode("' OR '1'='1"), user).json["users"].empty());
 
     const struct {
         std::string method;
@@ -80,7 +80,8 @@ TEST_F(BadInput, SqlMetacharactersAreJustText) {
         {"POST", "/api/server-invites/" + url_encode("%' --") + "/accept", 404},
     };
     for (const auto& p : paths) {
-        EXPECT_EQ(http_request(port(), p.method, p.target, "", {.token = user.token}).status, p.status)
+        EXPECT_EQ(http_request(port(), p.method, p.target, "", {.token = user.token}).status,
+                  p.status)
             << p.target;
     }
     EXPECT_EQ(get("/api/servers", user).json["servers"][0]["channels"].size(), 2u);
@@ -94,9 +95,9 @@ TEST_F(BadInput, UnknownRoutesMethodsAndMalformedTargets) {
         int status;
     } cases[] = {
         {"GET", "/api/nothing", 404},
-        {"GET", "/api/servers/x/log", 404},         // comes with moderation
-        {"GET", "/api/servers/x/members", 404},     // comes with moderation
-        {"GET", "/updates/latest.json", 404},       // comes with updates
+        {"GET", "/api/servers/x/log", 404},      // comes with moderation
+        {"GET", "/api/servers/x/members", 404},  // comes with moderation
+        {"GET", "/updates/latest.json", 404},    // comes with updates
         {"PUT", "/api/servers", 405},
         {"GET", "/api/users/%ZZ", 404},
         {"GET", "/api/users/search?nickname=%ZZ", 400},
@@ -120,17 +121,17 @@ TEST_F(BadInput, UnknownRoutesMethodsAndMalformedTargets) {
 }
 
 TEST_F(BadInput, CorsAllowsOnlyTheClientOrigins) {
-    const auto allowed = http_request(port(), "OPTIONS", "/api/servers", "",
-                                      {.origin = "zephro-app://main"});
+    const auto allowed =
+        http_request(port(), "OPTIONS", "/api/servers", "", {.origin = "zephro-app://main"});
     EXPECT_EQ(allowed.status, 204);
     EXPECT_EQ(allowed.headers.at("access-control-allow-origin"), "zephro-app://main");
     EXPECT_NE(allowed.headers.at("access-control-allow-headers").find("Authorization"),
               std::string::npos);
-    const auto foreign = http_request(port(), "OPTIONS", "/api/servers", "",
-                                      {.origin = "https://evil.example"});
+    const auto foreign =
+        http_request(port(), "OPTIONS", "/api/servers", "", {.origin = "https://evil.example"});
     EXPECT_EQ(foreign.headers.count("access-control-allow-origin"), 0u);
-    const auto health = http_request(port(), "GET", "/api/health", "",
-                                     {.origin = "http://localhost:5173"});
+    const auto health =
+        http_request(port(), "GET", "/api/health", "", {.origin = "http://localhost:5173"});
     EXPECT_EQ(health.headers.at("access-control-allow-origin"), "http://localhost:5173");
 
     EXPECT_TRUE(websocket_refused(port(), "https://evil.example"));

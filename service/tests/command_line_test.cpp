@@ -34,10 +34,10 @@ TEST(CommandLine, DefaultsServeTheDesktopClientLocally) {
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    const auto config = parse_ok({"--listen", "[::1]:0", "--data", "/srv/z", "--node-url",
-                                  "https://a.example/", "--peer", "http://b:3002", "--peer",
-                                  "http://c:3003//", "--allow-origin", "http://127.0.0.1:4173",
-                                  "--password-hash-cost", "test"});
+    const auto config =
+        parse_ok({"--listen", "[::1]:0", "--data", "/srv/z", "--node-url", "https://a.example/",
+                  "--peer", "http://b:3002", "--peer", "http://c:3003//", "--allow-origin",
+                  "http://127.0.0.1:4173", "--password-hash-cost", "test"});
     EXPECT_EQ(config.listen_host, "::1");
     EXPECT_EQ(config.listen_port, 0);
     EXPECT_EQ(config.data_dir, "/srv/z");

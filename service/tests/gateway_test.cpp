@@ -65,8 +65,11 @@ TEST_F(Gateway, PresenceChangesReachCoMembers) {
     auto socket = gateway(member);
     auto online = watcher->receive_type("UserStatusChanged");
     ASSERT_TRUE(online);
-    EXPECT_EQ(*online, (Json{{"ev_id", (*online)["ev_id"]}, {"type", "UserStatusChanged"},
-                             {"user_id", member.id}, {"status", "online"}, {"activity", ""},
+    EXPECT_EQ(*online, (Json{{"ev_id", (*online)["ev_id"]},
+                             {"type", "UserStatusChanged"},
+                             {"user_id", member.id},
+                             {"status", "online"},
+                             {"activity", ""},
                              {"custom_status", ""}}));
 
     socket->send(Json{{"type", "SetActivity"}, {"activity", "Dota 2"}});

@@ -55,7 +55,8 @@ TEST_F(History, PagesGoBackwardsFromTheNewestOldestFirst) {
     EXPECT_EQ(texts(second.json["messages"]), expected(20, 70));
     EXPECT_EQ(second.json["has_more"], true);
 
-    const auto last = page("&limit=50&before=" + second.json["messages"][0]["id"].get<std::string>());
+    const auto last =
+        page("&limit=50&before=" + second.json["messages"][0]["id"].get<std::string>());
     EXPECT_EQ(texts(last.json["messages"]), expected(0, 20));
     EXPECT_EQ(last.json["has_more"], false);
 
@@ -98,10 +99,10 @@ TEST_F(History, ReactionsListTheLatest25ReactorsAndMeForTheReader) {
     for (int i = 0; i < 30; ++i) {
         reactors.push_back(register_user("r" + std::to_string(i)));
         join_server(server, owner, reactors.back());
-        ASSERT_EQ(post("/api/messages/" + message + "/reactions", Json{{"emoji", "👍"}},
-                       reactors.back())
-                      .status,
-                  200);
+        ASSERT_EQ(
+            post("/api/messages/" + message + "/reactions", Json{{"emoji", "👍"}}, reactors.back())
+                .status,
+            200);
     }
     post("/api/messages/" + message + "/reactions", Json{{"emoji", "🔥"}}, owner);
     // Reacting twice changes nothing.

@@ -47,7 +47,8 @@ TEST_F(Invites, AFriendIsInvitedAndAccepts) {
     EXPECT_EQ(list[0]["server"]["channels"].size(), 2u);
 
     const auto accepted =
-        post("/api/server-invites/" + list[0]["id"].get<std::string>() + "/accept", Json::object(), guest);
+        post("/api/server-invites/" + list[0]["id"].get<std::string>() + "/accept", Json::object(),
+             guest);
     ASSERT_EQ(accepted.status, 200) << accepted.body;
     EXPECT_EQ(accepted.json["server"]["id"], server_id);
     EXPECT_EQ(accepted.json["server"]["myRole"], "member");
@@ -118,10 +119,12 @@ TEST_F(Invites, LinksAreAddressesOnThisNodeWithALimitedNumberOfUses) {
                   .status,
               404);
     EXPECT_EQ(post("/api/join-link", Json{{"code", "not a code!"}}, guest).status, 400);
-    EXPECT_EQ(post("/api/servers/" + server_id + "/invite-link", Json::object(), guest).status, 403);
+    EXPECT_EQ(post("/api/servers/" + server_id + "/invite-link", Json::object(), guest).status,
+              403);
     EXPECT_EQ(get("/api/servers/" + server_id + "/invite-link", guest).status, 403);
-    EXPECT_EQ(post("/api/servers/" + server_id + "/invite-link", Json{{"maxUses", -1}}, owner).status,
-              400);
+    EXPECT_EQ(
+        post("/api/servers/" + server_id + "/invite-link", Json{{"maxUses", -1}}, owner).status,
+        400);
 
     const auto page = http_request(port(), "GET", "/invite/" + code);
     EXPECT_EQ(page.status, 200);

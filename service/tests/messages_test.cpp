@@ -10,10 +10,13 @@ protected:
         ServiceFixture::SetUp();
         alice = register_user("alice");
         bob = register_user("bob");
-        room = alice.id < bob.id ? "dm_" + alice.id + "_" + bob.id : "dm_" + bob.id + "_" + alice.id;
+        room =
+            alice.id < bob.id ? "dm_" + alice.id + "_" + bob.id : "dm_" + bob.id + "_" + alice.id;
     }
 
-    std::string dm(const std::string& suffix = "") { return "/api/dms/" + room + "/messages" + suffix; }
+    std::string dm(const std::string& suffix = "") {
+        return "/api/dms/" + room + "/messages" + suffix;
+    }
 
     TestUser alice, bob;
     std::string room;
@@ -61,7 +64,7 @@ TEST_F(Messages, DirectMessageRoomsMustBeWellFormed) {
         int status;
     } cases[] = {
         {"dm_" + alice.id + "_" + alice.id, 404},  // not two users
-        {"dm_" + alice.id + "_zzzz", 404},  // no such user
+        {"dm_" + alice.id + "_zzzz", 404},         // no such user
         {"dm_" + std::max(alice.id, bob.id) + "_" + std::min(alice.id, bob.id), 404},  // order
         {"general", 404},
     };
@@ -81,9 +84,14 @@ TEST_F(Messages, ReactionsAreAnnouncedAndTakenBack) {
               200);
     const auto added = bob_socket->receive_type("ReactionAdded");
     ASSERT_TRUE(added);
-    EXPECT_EQ(*added, (Json{{"ev_id", (*added)["ev_id"]}, {"type", "ReactionAdded"},
-                            {"message_id", message}, {"channel_id", room}, {"emoji", "👍"},
-                            {"user_id", alice.id}, {"name", "alice"}, {"avatar", ""}}));
+    EXPECT_EQ(*added, (Json{{"ev_id", (*added)["ev_id"]},
+                            {"type", "ReactionAdded"},
+                            {"message_id", message},
+                            {"channel_id", room},
+                            {"emoji", "👍"},
+                            {"user_id", alice.id},
+                            {"name", "alice"},
+                            {"avatar", ""}}));
 
     ASSERT_EQ(del("/api/messages/" + message + "/reactions/" + url_encode("👍"), alice).status, 200);
     const auto removed = bob_socket->receive_type("ReactionRemoved");
@@ -94,12 +102,13 @@ TEST_F(Messages, ReactionsAreAnnouncedAndTakenBack) {
               Json::object());
 
     for (const char* bad : {"", " ", " 👍"}) {
-        EXPECT_EQ(post("/api/messages/" + message + "/reactions", Json{{"emoji", bad}}, alice).status,
-                  400);
+        EXPECT_EQ(
+            post("/api/messages/" + message + "/reactions", Json{{"emoji", bad}}, alice).status,
+            400);
     }
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(post("/api/messages/" + message + "/reactions", Json{{"emoji", "e" + std::to_string(i)}},
-                       alice)
+        ASSERT_EQ(post("/api/messages/" + message + "/reactions",
+                       Json{{"emoji", "e" + std::to_string(i)}}, alice)
                       .status,
                   200);
     }

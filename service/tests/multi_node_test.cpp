@@ -65,7 +65,7 @@ TEST_F(MultiNode, EventsWrittenOnOneNodeReachGatewaysOfTheOther) {
     const auto missed = resumed->receive_type("ChatMessage");
     ASSERT_TRUE(missed);
     EXPECT_EQ((*missed)["text"], "пока переключались");
-    EXPECT_EQ((*missed)["ev_id"], seen + 1);
+    EXPECT_GT((*missed)["ev_id"], seen);
 }
 
 TEST_F(MultiNode, AStoppedNodeTakesItsUsersOffline) {

@@ -74,7 +74,8 @@ TEST_F(Permissions, OnlyModeratorsDeleteOthersMessagesAndOnlyAuthorsEdit) {
     EXPECT_EQ((*deleted)["message_id"], first);
     EXPECT_EQ((*deleted)["channel_id"], channel);
 
-    member_room->send(Json{{"type", "EditMessage"}, {"message_id", second}, {"new_text", "правка"}});
+    member_room->send(
+        Json{{"type", "EditMessage"}, {"message_id", second}, {"new_text", "правка"}});
     const auto edited = owner_gateway->receive_type("MessageEdited");
     ASSERT_TRUE(edited);
     EXPECT_EQ((*edited)["new_text"], "правка");
@@ -92,11 +93,13 @@ TEST_F(Permissions, DirectMessageRoomsBelongToTheirTwoUsers) {
 
     EXPECT_EQ(get("/api/messages?room_id=" + room, outsider).status, 403);
     EXPECT_EQ(post("/api/dms/" + room + "/messages", Json{{"text", "x"}}, outsider).status, 403);
-    EXPECT_EQ(patch("/api/dms/" + room + "/messages/" + message, Json{{"text", "x"}}, outsider).status,
-              403);
+    EXPECT_EQ(
+        patch("/api/dms/" + room + "/messages/" + message, Json{{"text", "x"}}, outsider).status,
+        403);
     EXPECT_EQ(del("/api/dms/" + room + "/messages/" + message, outsider).status, 403);
-    EXPECT_EQ(post("/api/messages/" + message + "/reactions", Json{{"emoji", "👍"}}, outsider).status,
-              403);
+    EXPECT_EQ(
+        post("/api/messages/" + message + "/reactions", Json{{"emoji", "👍"}}, outsider).status,
+        403);
     // The other participant may read but not change someone else's message.
     EXPECT_EQ(get("/api/messages?room_id=" + room, owner).status, 200);
     EXPECT_EQ(patch("/api/dms/" + room + "/messages/" + message, Json{{"text", "x"}}, owner).status,
@@ -106,19 +109,21 @@ TEST_F(Permissions, DirectMessageRoomsBelongToTheirTwoUsers) {
 
 TEST_F(Permissions, WriteRankAndSlowModeHoldForMembersOnly) {
     owner_gateway = gateway(owner);
-    ASSERT_EQ(patch("/api/channels/" + channel, Json{{"write_role", "moderator"}}, owner).status, 200);
+    ASSERT_EQ(patch("/api/channels/" + channel, Json{{"write_role", "moderator"}}, owner).status,
+              200);
     auto member_room = room_socket(member, channel);
     auto moderator_room = room_socket(moderator, channel);
     EXPECT_EQ(denial(*member_room, Json{{"type", "ChatMessage"}, {"text", "можно?"}}),
               "У вас нет прав писать в этом канале");
     post_message(*moderator_room, "модератор пишет");
 
-    ASSERT_EQ(patch("/api/channels/" + channel, Json{{"write_role", "member"}, {"slowmode", 60}},
-                    owner)
-                  .status,
-              200);
+    ASSERT_EQ(
+        patch("/api/channels/" + channel, Json{{"write_role", "member"}, {"slowmode", 60}}, owner)
+            .status,
+        200);
     post_message(*member_room, "раз");
-    const std::string refused = denial(*member_room, Json{{"type", "ChatMessage"}, {"text", "два"}});
+    const std::string refused =
+        denial(*member_room, Json{{"type", "ChatMessage"}, {"text", "два"}});
     EXPECT_TRUE(refused.starts_with("Медленный режим")) << refused;
     post_message(*moderator_room, "модератор без ожидания");
     post_message(*moderator_room, "и ещё");
@@ -126,7 +131,8 @@ TEST_F(Permissions, WriteRankAndSlowModeHoldForMembersOnly) {
 
 TEST_F(Permissions, SpeakRankGatesVoiceJoins) {
     const std::string voice = voice_channel(server);
-    ASSERT_EQ(patch("/api/channels/" + voice, Json{{"speak_role", "moderator"}}, owner).status, 200);
+    ASSERT_EQ(patch("/api/channels/" + voice, Json{{"speak_role", "moderator"}}, owner).status,
+              200);
     auto socket = identified_socket(member);
     socket->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
     const auto denied = socket->receive_type("VoiceDenied");

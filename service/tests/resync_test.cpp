@@ -6,7 +6,7 @@ namespace {
 
 class Resync : public ServiceFixture {
 protected:
-    void configure(ServiceConfig& config) override { config.event_log_per_user = 4; }
+    void configure(ServiceConfig& config) override { config.event_log_capacity = 8; }
 
     void SetUp() override {
         ServiceFixture::SetUp();
@@ -20,8 +20,10 @@ protected:
     // Sends messages and waits until the writer's own gateway has seen the last one.
     void write(const std::vector<std::string>& texts) {
         auto witness = identified_socket(writer);
-        for (const auto& text : texts) writer_room->send(Json{{"type", "ChatMessage"}, {"text", text}});
-        for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(witness->receive_type("ChatMessage"));
+        for (const auto& text : texts)
+            writer_room->send(Json{{"type", "ChatMessage"}, {"text", text}});
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            ASSERT_TRUE(witness->receive_type("ChatMessage"));
     }
 
     std::int64_t last_event_of(const TestUser& user) {
@@ -48,7 +50,7 @@ TEST_F(Resync, ReplaysExactlyTheMissedEventsInOrder) {
         ASSERT_TRUE(frame);
         if ((*frame)["type"] == "ResyncDone") break;
         ASSERT_EQ((*frame)["type"], "ChatMessage") << to_text(*frame);
-        EXPECT_EQ((*frame)["ev_id"], previous + 1);
+        EXPECT_GT((*frame)["ev_id"], previous);
         previous = (*frame)["ev_id"];
         replayed.push_back((*frame)["text"]);
     }
@@ -59,7 +61,7 @@ TEST_F(Resync, ReplaysExactlyTheMissedEventsInOrder) {
     const auto live = socket->receive_type("ChatMessage");
     ASSERT_TRUE(live);
     EXPECT_EQ((*live)["text"], "снова");
-    EXPECT_EQ((*live)["ev_id"], previous + 1);
+    EXPECT_GT((*live)["ev_id"], previous);
     for (const auto& frame : socket->drain(150ms)) EXPECT_NE(frame["type"], "ChatMessage");
 }
 
@@ -74,7 +76,7 @@ TEST_F(Resync, NothingMissedReplaysNothing) {
 
 TEST_F(Resync, AGapBeyondTheKeptLogIsTooOld) {
     const std::int64_t seen = last_event_of(reader);
-    write({"1", "2", "3", "4", "5", "6", "7", "8", "9"});  // the log keeps 4 to 8 per user
+    write({"1", "2", "3", "4", "5", "6", "7", "8", "9"});  // the stream keeps 8 events
     auto socket = identified_socket(reader);
     socket->send(Json{{"type", "Resync"}, {"last_seq", seen}});
     const auto answer = socket->receive();

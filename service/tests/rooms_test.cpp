@@ -29,8 +29,8 @@ TEST_F(Rooms, VoiceRoomsListAndAnnounceTheirUsers) {
     const auto users = b->receive_type("RoomUsers");
     ASSERT_TRUE(users);
     ASSERT_EQ((*users)["users"].size(), 1u);
-    EXPECT_EQ((*users)["users"][0], (Json{{"id", alice.id}, {"name", "alice"}, {"avatar", ""},
-                                          {"avatar_frame", ""}}));
+    EXPECT_EQ((*users)["users"][0],
+              (Json{{"id", alice.id}, {"name", "alice"}, {"avatar", ""}, {"avatar_frame", ""}}));
     const auto joined = a->receive_type("UserJoined");
     ASSERT_TRUE(joined);
     EXPECT_EQ((*joined)["user_id"], bob.id);
@@ -51,14 +51,16 @@ TEST_F(Rooms, SignallingGoesToTheTargetOnlyWithTheRealSender) {
     auto a = room_socket(alice, voice);
     auto b = room_socket(bob, voice);
     auto c = room_socket(carol, voice);
-    a->send(Json{{"type", "Offer"}, {"target", bob.id}, {"sender", carol.id}, {"sdp", "v=0 offer"}});
+    a->send(
+        Json{{"type", "Offer"}, {"target", bob.id}, {"sender", carol.id}, {"sdp", "v=0 offer"}});
     const auto offer = b->receive_type("Offer");
     ASSERT_TRUE(offer);
     EXPECT_EQ(*offer, (Json{{"type", "Offer"}, {"sender", alice.id}, {"sdp", "v=0 offer"}}));
 
     b->send(Json{{"type", "Answer"}, {"target", alice.id}, {"sdp", "v=0 answer"}});
     EXPECT_EQ((*a->receive_type("Answer"))["sender"], bob.id);
-    const std::string candidate = R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMid":"0"})";
+    const std::string candidate =
+        R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMid":"0"})";
     b->send(Json{{"type", "IceCandidate"}, {"target", alice.id}, {"candidate", candidate}});
     EXPECT_EQ((*a->receive_type("IceCandidate"))["candidate"], candidate);
 

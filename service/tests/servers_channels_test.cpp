@@ -28,11 +28,12 @@ TEST_F(ServersAndChannels, ANewServerHasATextAndAVoiceChannelAndItsOwner) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["myRole"], "member");
 
-    const auto custom = post("/api/servers",
-                             Json{{"name", "Custom"},
-                                  {"icon", "🎮"},
-                                  {"channels", Json::array({Json{{"name", "a"}, {"type", "voice"}}})}},
-                             owner);
+    const auto custom =
+        post("/api/servers",
+             Json{{"name", "Custom"},
+                  {"icon", "🎮"},
+                  {"channels", Json::array({Json{{"name", "a"}, {"type", "voice"}}})}},
+             owner);
     ASSERT_EQ(custom.status, 200) << custom.body;
     EXPECT_EQ(custom.json["server"]["icon"], "🎮");
     ASSERT_EQ(custom.json["server"]["channels"].size(), 1u);
@@ -90,26 +91,31 @@ TEST_F(ServersAndChannels, ModeratorsManageChannels) {
     join_server(server, owner, member);
     set_rank(server, moderator, "moderator");
 
-    EXPECT_EQ(post("/api/servers/" + id + "/channels", Json{{"name", "x"}, {"type", "text"}}, member)
-                  .status,
-              403);
-    const auto added =
-        post("/api/servers/" + id + "/channels", Json{{"name", "новости"}, {"type", "text"}}, moderator);
+    EXPECT_EQ(
+        post("/api/servers/" + id + "/channels", Json{{"name", "x"}, {"type", "text"}}, member)
+            .status,
+        403);
+    const auto added = post("/api/servers/" + id + "/channels",
+                            Json{{"name", "новости"}, {"type", "text"}}, moderator);
     ASSERT_EQ(added.status, 200) << added.body;
     const std::string channel = added.json["channel"]["id"];
     EXPECT_EQ(get("/api/servers", owner).json["servers"][0]["channels"].back()["id"], channel);
-    EXPECT_EQ(post("/api/servers/" + id + "/channels", Json{{"name", "x"}, {"type", "video"}}, owner)
-                  .status,
-              400);
+    EXPECT_EQ(
+        post("/api/servers/" + id + "/channels", Json{{"name", "x"}, {"type", "video"}}, owner)
+            .status,
+        400);
 
     // The permission change sends an empty name, which leaves the name alone.
-    auto updated = patch("/api/channels/" + channel,
-                         Json{{"name", ""}, {"write_role", "moderator"}, {"speak_role", "owner"}},
-                         moderator);
+    auto updated =
+        patch("/api/channels/" + channel,
+              Json{{"name", ""}, {"write_role", "moderator"}, {"speak_role", "owner"}}, moderator);
     ASSERT_EQ(updated.status, 200) << updated.body;
-    EXPECT_EQ(updated.json["channel"],
-              (Json{{"id", channel}, {"name", "новости"}, {"type", "text"},
-                    {"write_role", "moderator"}, {"speak_role", "owner"}, {"slowmode", 0}}));
+    EXPECT_EQ(updated.json["channel"], (Json{{"id", channel},
+                                             {"name", "новости"},
+                                             {"type", "text"},
+                                             {"write_role", "moderator"},
+                                             {"speak_role", "owner"},
+                                             {"slowmode", 0}}));
     updated = patch("/api/channels/" + channel, Json{{"slowmode", 3600}}, owner);
     EXPECT_EQ(updated.json["channel"]["slowmode"], 3600);
     EXPECT_EQ(updated.json["channel"]["write_role"], "moderator");
@@ -118,7 +124,9 @@ TEST_F(ServersAndChannels, ModeratorsManageChannels) {
 
     const struct {
         Json body;
-    } invalid[] = {{{{"write_role", "admin"}}}, {{{"slowmode", -1}}}, {{{"slowmode", 100000}}},
+    } invalid[] = {{{{"write_role", "admin"}}},
+                   {{{"slowmode", -1}}},
+                   {{{"slowmode", 100000}}},
                    {{{"slowmode", "5"}}}};
     for (const auto& c : invalid) {
         EXPECT_EQ(patch("/api/channels/" + channel, c.body, owner).status, 400) << to_text(c.body);

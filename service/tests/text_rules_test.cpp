@@ -68,7 +68,8 @@ TEST(Router, MatchesDecodedSegmentsAndTellsMissingFromWrongMethod) {
     EXPECT_EQ(*std::get<Match>(router.match("GET", "/api/users/search")).handler, 1);
     const auto user = std::get<Match>(router.match("GET", "/api/users/a%20b"));
     EXPECT_EQ(user.params.at("user"), "a b");
-    const auto emoji = std::get<Match>(router.match("DELETE", "/api/messages/m1/reactions/%F0%9F%91%8D"));
+    const auto emoji =
+        std::get<Match>(router.match("DELETE", "/api/messages/m1/reactions/%F0%9F%91%8D"));
     EXPECT_EQ(emoji.params.at("emoji"), "👍");
     EXPECT_EQ(std::get<Miss>(router.match("POST", "/api/users/x")), Miss::method_not_allowed);
     EXPECT_EQ(std::get<Miss>(router.match("GET", "/api/nothing")), Miss::not_found);

@@ -107,8 +107,9 @@ TEST_F(UsersAndFriends, DeclineMutualRequestsAndRefusals) {
     const auto alice = register_user("alice");
     const auto bob = register_user("bob");
     post("/api/users/" + bob.id + "/friend-request", Json::object(), alice);
-    EXPECT_EQ(post("/api/users/" + alice.id + "/friend-request/decline", Json::object(), bob).status,
-              200);
+    EXPECT_EQ(
+        post("/api/users/" + alice.id + "/friend-request/decline", Json::object(), bob).status,
+        200);
     EXPECT_TRUE(requests_of(bob).empty());
     EXPECT_EQ(post("/api/users/" + alice.id + "/friend-request/accept", Json::object(), bob).status,
               404);

@@ -20,8 +20,8 @@ std::string rank_field(const JsonReader& body, const char* key, const std::strin
     const auto value = body.optional_string(key);
     if (!value) return current;
     if (!is_rank_name(*value)) {
-        throw ApiError(400, std::string("Поле «") + key +
-                                "» должно быть «member», «moderator» или «owner»");
+        throw ApiError(
+            400, std::string("Поле «") + key + "» должно быть «member», «moderator» или «owner»");
     }
     return *value;
 }
@@ -53,8 +53,8 @@ http::Response update_channel(Ctx& ctx) {
     const auto name = body.optional_string("name");
     const auto slowmode = body.optional_integer("slowmode");
     if (slowmode && (*slowmode < 0 || *slowmode > max_slowmode_seconds)) {
-        throw ApiError(400, "Медленный режим — от 0 до " + std::to_string(max_slowmode_seconds) +
-                                " секунд");
+        throw ApiError(
+            400, "Медленный режим — от 0 до " + std::to_string(max_slowmode_seconds) + " секунд");
     }
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();

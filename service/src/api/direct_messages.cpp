@@ -39,8 +39,7 @@ http::Response edit(Ctx& ctx) {
 
 http::Response remove(Ctx& ctx) {
     ctx.db.write([&](db::WriteTx& tx) {
-        delete_message(tx, ctx.env.events, dm_room(tx.sql(), ctx), ctx.me.id,
-                       ctx.param("message"));
+        delete_message(tx, ctx.env.events, dm_room(tx.sql(), ctx), ctx.me.id, ctx.param("message"));
     });
     return http::Response::ok();
 }

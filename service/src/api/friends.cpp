@@ -30,8 +30,7 @@ bool has_request(SQLite::Database& sql, const std::string& from, const std::stri
     return q.executeStep();
 }
 
-void run(SQLite::Database& sql, const char* statement, const std::string& a,
-         const std::string& b) {
+void run(SQLite::Database& sql, const char* statement, const std::string& a, const std::string& b) {
     SQLite::Statement q(sql, statement);
     q.bind(1, a);
     q.bind(2, b);

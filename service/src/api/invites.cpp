@@ -136,8 +136,8 @@ http::Response decline_invite(Ctx& ctx) {
 http::Response create_link(Ctx& ctx) {
     const std::int64_t max_uses = ctx.body().optional_integer("maxUses").value_or(0);
     if (max_uses < 0 || max_uses > max_link_uses) {
-        throw ApiError(400, "Поле «maxUses» — от 0 (без ограничений) до " +
-                                std::to_string(max_link_uses));
+        throw ApiError(
+            400, "Поле «maxUses» — от 0 (без ограничений) до " + std::to_string(max_link_uses));
     }
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
@@ -174,8 +174,9 @@ http::Response get_link(Ctx& ctx) {
         q.bind(1, access.server.id);
         if (!q.executeStep()) return http::Response::json(200, Json::object());
         return http::Response::json(
-            200, Json{{"link", Json{{"url", invite_url(ctx.env.node_url, q.getColumn(0).getString())},
-                                    {"maxUses", q.getColumn(1).getInt64()}}}});
+            200,
+            Json{{"link", Json{{"url", invite_url(ctx.env.node_url, q.getColumn(0).getString())},
+                               {"maxUses", q.getColumn(1).getInt64()}}}});
     });
 }
 

@@ -1,8 +1,8 @@
 // Message history of any room the user may read: a server channel or a direct-message room.
+#include "domain/messages.h"
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "domain/access.h"
-#include "domain/messages.h"
 
 #include <charconv>
 

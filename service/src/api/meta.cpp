@@ -25,7 +25,8 @@ http::Response invite_page(const std::string& code) {
         "\">Открыть в Zephro</a>"
         "<p>Или вставьте ссылку в окно «Вступить по ссылке».</p></main></body></html>";
     http::Response response{200, "text/html; charset=utf-8", std::move(html), {}};
-    response.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    response.headers.emplace_back("Content-Security-Policy",
+                                  "default-src 'none'; style-src 'unsafe-inline'");
     return response;
 }
 
@@ -39,15 +40,15 @@ void add_meta_routes(Routes& routes) {
     routes.open("GET", "/api/nodes", [&env = routes.env()](const Call&) {
         Json nodes = Json::array();
         for (const auto& peer : env.config.peers) nodes.push_back(Json{{"url", peer}});
-        return http::Response::json(200, Json{{"nodes", std::move(nodes)},
-                                              {"self", Json{{"url", env.node_url}}}});
+        return http::Response::json(
+            200, Json{{"nodes", std::move(nodes)}, {"self", Json{{"url", env.node_url}}}});
     });
 
     routes.open("GET", "/7.x/shapes/svg", [](const Call& call) {
         const auto query = call.query();
         const auto seed = query.find("seed");
-        http::Response response{200, "image/svg+xml",
-                                shapes_svg(seed == query.end() ? "" : seed->second), {}};
+        http::Response response{
+            200, "image/svg+xml", shapes_svg(seed == query.end() ? "" : seed->second), {}};
         response.headers.emplace_back("Cache-Control", "public, max-age=86400");
         return response;
     });

@@ -117,7 +117,8 @@ http::Response pin(Ctx& ctx) {
     ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         const auto [message, room] = pinnable_message(sql, ctx);
-        SQLite::Statement count(sql, "SELECT count(*), sum(message_id = ?) FROM pins WHERE channel_id = ?");
+        SQLite::Statement count(
+            sql, "SELECT count(*), sum(message_id = ?) FROM pins WHERE channel_id = ?");
         count.bind(1, message.id);
         count.bind(2, room.room_id);
         count.executeStep();

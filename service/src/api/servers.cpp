@@ -1,10 +1,10 @@
 // Servers the user belongs to: listing, creating, editing, deleting and leaving.
+#include "domain/servers.h"
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/clock.h"
 #include "common/ids.h"
 #include "domain/access.h"
-#include "domain/servers.h"
 #include "domain/validation.h"
 #include "domain/voice.h"
 
@@ -76,7 +76,8 @@ http::Response create_server(Ctx& ctx) {
         insert.bind(5, now_ms());
         insert.exec();
         add_member(sql, server.id, ctx.me.id, "owner");
-        for (const auto& channel : channels) create_channel(sql, server.id, channel.name, channel.type);
+        for (const auto& channel : channels)
+            create_channel(sql, server.id, channel.name, channel.type);
         announce_servers_changed(tx, ctx.env.events, {ctx.me.id}, server.id);
         return http::Response::json(200, Json{{"server", server_json(sql, server, "owner")}});
     });

@@ -14,9 +14,6 @@ namespace zephro::app {
 
 namespace {
 
-// Live-only events and unreferenced event bodies are kept this long.
-constexpr std::int64_t event_body_retention_ms = 60 * 1000;
-
 std::vector<std::string> column_values(SQLite::Database& sql, const std::string& query,
                                        const std::string& bound) {
     SQLite::Statement q(sql, query);
@@ -33,7 +30,8 @@ void retire_node(db::WriteTx& tx, const gateway::EventLog& events, const std::st
          column_values(sql, "SELECT connection_id FROM presence WHERE node_id = ?", node_id)) {
         detach_presence(tx, events, connection);
     }
-    SQLite::Statement voice(sql, "SELECT user_id, connection_id FROM voice_states WHERE node_id = ?");
+    SQLite::Statement voice(sql,
+                            "SELECT user_id, connection_id FROM voice_states WHERE node_id = ?");
     voice.bind(1, node_id);
     std::vector<std::pair<std::string, std::string>> states;
     while (voice.executeStep()) {
@@ -107,7 +105,6 @@ void Maintenance::round() {
             std::vector<std::string> dead;
             while (silent.executeStep()) dead.push_back(silent.getColumn(0).getString());
             for (const auto& node : dead) retire_node(tx, events_, node);
-            gateway::EventLog::prune(sql, now - event_body_retention_ms);
         });
     } catch (const std::exception& error) {
         std::cerr << "zephro-service: maintenance round failed: " << error.what() << "\n";

@@ -11,8 +11,8 @@
 
 namespace zephro::app {
 
-// This node's heartbeat, the clean-up of nodes that stopped without saying so (their users
-// go offline and leave voice), and pruning of the event stream. Runs on its own thread.
+// This node's heartbeat and the clean-up of nodes that stopped without saying so (their users
+// go offline and leave voice). Runs on its own thread.
 class Maintenance {
 public:
     Maintenance(db::Database& database, const gateway::EventLog& events, std::string node_id);

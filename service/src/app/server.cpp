@@ -51,7 +51,7 @@ std::string default_node_url(const std::string& host, std::uint16_t port) {
 struct Server::Parts {
     explicit Parts(const ServiceConfig& config)
         : database(db::database_file(config.data_dir)),
-          events(config.event_log_per_user),
+          events(config.event_log_capacity),
           node_id(new_node_id()) {}
 
     db::Database database;
@@ -82,14 +82,14 @@ std::optional<std::string> Server::start() {
     try {
         auto connection = p.database.connect();
         db::migrate(connection->sql());
-        newest_event = gateway::EventLog::latest_body_id(connection->sql());
+        newest_event = gateway::EventLog::latest_event_id(connection->sql());
         p.pool = std::make_unique<db::WorkerPool>(p.database, config_.database_workers,
                                                   max_queued_database_tasks);
         p.maintenance = std::make_unique<Maintenance>(p.database, p.events, p.node_id);
         p.tailer = std::make_unique<gateway::EventTailer>(
             p.database,
-            [&p](std::vector<gateway::EventLog::Body> bodies) {
-                p.http->post([&p, bodies = std::move(bodies)] { p.hub->dispatch(bodies); });
+            [&p](std::vector<gateway::EventLog::Event> events) {
+                p.http->post([&p, events = std::move(events)] { p.hub->dispatch(events); });
             },
             event_poll_interval);
     } catch (const SQLite::Exception& error) {
@@ -114,8 +114,8 @@ std::optional<std::string> Server::start() {
         std::move(hooks), http::ServerLimits{config_.max_body_bytes, config_.max_frame_bytes});
     if (auto error = p.http->listen(config_.listen_host, config_.listen_port)) return error;
 
-    p.node_url = config_.node_url.empty() ? default_node_url(config_.listen_host, port())
-                                          : config_.node_url;
+    p.node_url =
+        config_.node_url.empty() ? default_node_url(config_.listen_host, port()) : config_.node_url;
     p.api = std::make_unique<api::Api>(api::ApiEnv{config_, p.node_url, p.events}, *p.pool,
                                        *p.hasher, cors);
     p.sockets = std::make_unique<gateway::SocketContext>(gateway::SocketContext{
@@ -138,9 +138,9 @@ void Server::stop() {
     if (!parts_ || !parts_->running) return;
     Parts& p = *parts_;
     p.running = false;
-    p.http->stop();         // closes every connection; their clean-up goes to the workers
+    p.http->stop();  // closes every connection; their clean-up goes to the workers
     p.hasher->stop();
-    p.pool->stop();         // finishes what is queued
+    p.pool->stop();  // finishes what is queued
     p.tailer->stop();
     p.maintenance->stop();  // signs this node off
 }
@@ -153,7 +153,8 @@ std::optional<std::string> check_integrity(const ServiceConfig& config) {
     const auto file = db::database_file(config.data_dir);
     if (!std::filesystem::exists(file)) return "no database at " + file.string();
     try {
-        SQLite::Database sql(file.string(), SQLite::OPEN_READONLY);
+        // Read-write: after a crash SQLite first recovers the write-ahead log.
+        SQLite::Database sql(file.string(), SQLite::OPEN_READWRITE);
         SQLite::Statement q(sql, "PRAGMA integrity_check");
         std::string report;
         while (q.executeStep()) report += q.getColumn(0).getString() + "\n";

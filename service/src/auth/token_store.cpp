@@ -11,7 +11,8 @@ namespace zephro::auth {
 std::string issue_token(SQLite::Database& sql, const std::string& user_id) {
     std::string token = new_token();
     const std::string digest = token_digest(token);
-    SQLite::Statement insert(sql, "INSERT INTO tokens (hash, user_id, created_at) VALUES (?, ?, ?)");
+    SQLite::Statement insert(sql,
+                             "INSERT INTO tokens (hash, user_id, created_at) VALUES (?, ?, ?)");
     insert.bind(1, digest.data(), static_cast<int>(digest.size()));
     insert.bind(2, user_id);
     insert.bind(3, now_ms());

@@ -9,9 +9,9 @@ namespace zephro {
 
 namespace {
 
-constexpr std::array<const char*, 12> palette = {
-    "#5865f2", "#57f287", "#fee75c", "#f47b67", "#eb459e", "#ed4245",
-    "#9b59b6", "#1abc9c", "#e67e22", "#3498db", "#00bcd4", "#8bc34a"};
+constexpr std::array<const char*, 12> palette = {"#5865f2", "#57f287", "#fee75c", "#f47b67",
+                                                 "#eb459e", "#ed4245", "#9b59b6", "#1abc9c",
+                                                 "#e67e22", "#3498db", "#00bcd4", "#8bc34a"};
 
 class HashReader {
 public:
@@ -46,7 +46,8 @@ std::string shapes_svg(std::string_view seed) {
         const int angle = hash.next(360);
         const std::string transform = " transform=\"rotate(" + std::to_string(angle) + " " +
                                       std::to_string(x) + " " + std::to_string(y) + ")\"";
-        const std::string fill = std::string(" fill=\"") + palette[colour] + "\" fill-opacity=\"0.9\"";
+        const std::string fill =
+            std::string(" fill=\"") + palette[colour] + "\" fill-opacity=\"0.9\"";
         switch (hash.next(3)) {
             case 0:
                 svg += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) +
@@ -59,10 +60,10 @@ std::string shapes_svg(std::string_view seed) {
                        "/>";
                 break;
             default:
-                svg += "<polygon points=\"" + std::to_string(x) + "," + std::to_string(y - size / 2) +
-                       " " + std::to_string(x + size / 2) + "," + std::to_string(y + size / 2) + " " +
-                       std::to_string(x - size / 2) + "," + std::to_string(y + size / 2) + "\"" +
-                       fill + transform + "/>";
+                svg += "<polygon points=\"" + std::to_string(x) + "," +
+                       std::to_string(y - size / 2) + " " + std::to_string(x + size / 2) + "," +
+                       std::to_string(y + size / 2) + " " + std::to_string(x - size / 2) + "," +
+                       std::to_string(y + size / 2) + "\"" + fill + transform + "/>";
         }
     }
     svg += "</svg>";

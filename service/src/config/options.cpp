@@ -32,7 +32,8 @@ std::optional<std::pair<std::string, std::uint16_t>> parse_listen(const std::str
         port_text = text.substr(colon + 1);
     }
     unsigned port = 0;
-    const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    const auto [end, ec] =
+        std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
     if (host.empty() || port_text.empty() || ec != std::errc() ||
         end != port_text.data() + port_text.size() || port > 65535) {
         return std::nullopt;
@@ -53,8 +54,8 @@ std::optional<std::string> normalise_any_origin(const std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& default_allowed_origins() {
-    static const std::vector<std::string> origins = {
-        "zephro-app://main", "http://localhost:5173", "http://127.0.0.1:5173"};
+    static const std::vector<std::string> origins = {"zephro-app://main", "http://localhost:5173",
+                                                     "http://127.0.0.1:5173"};
     return origins;
 }
 
@@ -71,12 +72,14 @@ std::string usage_text() {
            "                      [--peer URL ...] [--allow-origin ORIGIN ...]\n"
            "       zephro-service --check-integrity [--data DIR]\n"
            "\n"
-           "  --listen HOST:PORT      address to serve on (default 127.0.0.1:3001; port 0 picks one)\n"
+           "  --listen HOST:PORT      address to serve on (default 127.0.0.1:3001; port 0 picks "
+           "one)\n"
            "  --data DIR              data directory (default $XDG_DATA_HOME/zephro-service)\n"
            "  --node-url URL          this node's public origin, as listed in /api/nodes\n"
            "  --peer URL              another node of the same service (repeatable)\n"
            "  --allow-origin ORIGIN   a web origin allowed to call the service (repeatable);\n"
-           "                          zephro-app://main and the dev server on port 5173 always are\n"
+           "                          zephro-app://main and the dev server on port 5173 always "
+           "are\n"
            "  --password-hash-cost interactive|test\n"
            "                          Argon2id cost; `test` is for test suites only\n"
            "  --check-integrity       check the database and exit (0 when it is sound)\n";
@@ -114,8 +117,9 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
             const auto text = value();
             const auto origin = text ? normalise_http_origin(*text) : std::nullopt;
             if (!origin) {
-                return CommandLineError{flag + " needs an http:// or https:// origin, e.g. "
-                                               "http://127.0.0.1:3002"};
+                return CommandLineError{flag +
+                                        " needs an http:// or https:// origin, e.g. "
+                                        "http://127.0.0.1:3002"};
             }
             if (flag == "--node-url") {
                 config.node_url = *origin;
@@ -126,7 +130,8 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
             const auto text = value();
             const auto origin = text ? normalise_any_origin(*text) : std::nullopt;
             if (!origin) {
-                return CommandLineError{"--allow-origin needs an origin, e.g. http://127.0.0.1:4173"};
+                return CommandLineError{
+                    "--allow-origin needs an origin, e.g. http://127.0.0.1:4173"};
             }
             config.allowed_origins.push_back(*origin);
         } else if (flag == "--password-hash-cost") {

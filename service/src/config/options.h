@@ -29,7 +29,7 @@ struct ServiceConfig {
     std::size_t max_frame_bytes = 256 * 1024;
     std::size_t database_workers = 2;
     std::size_t max_concurrent_hashes = 1;
-    std::int64_t event_log_per_user = 1000;
+    std::int64_t event_log_capacity = 20000;  // events kept for resync
 };
 
 enum class Command { serve, check_integrity, help };

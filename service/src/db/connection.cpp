@@ -30,6 +30,9 @@ std::unique_ptr<Connection> Database::connect() {
     sql->exec("PRAGMA journal_mode = WAL");
     sql->exec("PRAGMA synchronous = NORMAL");
     sql->exec("PRAGMA foreign_keys = ON");
+    // Reading through a memory map spares a system call per page, which the event tailer
+    // and the workers would otherwise pay after every commit of another connection.
+    sql->exec("PRAGMA mmap_size = 268435456");
     return std::make_unique<Connection>(*this, std::move(sql));
 }
 

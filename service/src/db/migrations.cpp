@@ -149,35 +149,22 @@ CREATE TABLE voice_states (
 );
 CREATE INDEX voice_states_node ON voice_states (node_id);
 
--- The realtime event stream. A body is one event; each recipient row delivers it to one
--- user, numbered by that user's ev_id (NULL for events that are not kept for resync).
-CREATE TABLE event_bodies (
+-- The realtime event stream, shared by every service process on this database and read by
+-- each in id order. An event's id is its ev_id. `audience` lists its recipients as
+-- ",id1,id2,"; live-only events (typing marks) are not replayed by "Resync".
+CREATE TABLE events (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
+    audience TEXT NOT NULL,
+    replayable INTEGER NOT NULL,
     payload TEXT NOT NULL,
     created_at INTEGER NOT NULL
 );
-CREATE TABLE event_recipients (
-    body_id INTEGER NOT NULL,
-    user_id TEXT NOT NULL,
-    ev_id INTEGER
-);
-CREATE INDEX event_recipients_body ON event_recipients (body_id);
-CREATE UNIQUE INDEX event_recipients_user ON event_recipients (user_id, ev_id)
-    WHERE ev_id IS NOT NULL;
--- Per user: the last ev_id handed out and the highest ev_id already dropped from the log.
-CREATE TABLE event_heads (
-    user_id TEXT PRIMARY KEY,
-    last_ev_id INTEGER NOT NULL,
-    floor_ev_id INTEGER NOT NULL DEFAULT 0
-) WITHOUT ROWID;
 )sql",
 };
 
 }  // namespace
 
-int schema_version(SQLite::Database& sql) {
-    return sql.execAndGet("PRAGMA user_version").getInt();
-}
+int schema_version(SQLite::Database& sql) { return sql.execAndGet("PRAGMA user_version").getInt(); }
 
 void migrate(SQLite::Database& sql) {
     for (std::size_t target = 1; target <= migrations.size(); ++target) {

@@ -38,9 +38,9 @@ MessageRecord message_in_room(SQLite::Database& sql, const RoomAccess& room,
 
 }  // namespace
 
-MessageRecord send_message(db::WriteTx& tx, const gateway::EventLog& events,
-                           const RoomAccess& room, const std::string& author_id,
-                           const std::string& text, const std::string& reply_to) {
+MessageRecord send_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAccess& room,
+                           const std::string& author_id, const std::string& text,
+                           const std::string& reply_to) {
     auto& sql = tx.sql();
     if (room.channel) {
         if (!rank_at_least(room.role, room.channel->write_role)) {
@@ -65,7 +65,8 @@ void edit_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAc
     update.bind(2, now_ms());
     update.bind(3, message_id);
     update.exec();
-    events.publish(tx, room.audience(sql), message_edited_event(message_id, room.room_id, new_text));
+    events.publish(tx, room.audience(sql),
+                   message_edited_event(message_id, room.room_id, new_text));
 }
 
 void delete_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAccess& room,

@@ -14,9 +14,9 @@ namespace zephro {
 // announces the change to the room's audience, the author included. Refusals throw ApiError.
 
 // Channels check the write rank and the slow mode (which moderators and the owner skip).
-MessageRecord send_message(db::WriteTx& tx, const gateway::EventLog& events,
-                           const RoomAccess& room, const std::string& author_id,
-                           const std::string& text, const std::string& reply_to);
+MessageRecord send_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAccess& room,
+                           const std::string& author_id, const std::string& text,
+                           const std::string& reply_to);
 
 // Only the author edits a message.
 void edit_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAccess& room,

@@ -15,8 +15,7 @@ std::optional<std::string> invite_code_from_text(std::string_view text) {
     text = text.substr(0, text.find_first_of("?#"));
     while (!text.empty() && text.back() == '/') text.remove_suffix(1);
     const bool well_formed =
-        text.size() >= 4 && text.size() <= 64 &&
-        std::all_of(text.begin(), text.end(), [](char c) {
+        text.size() >= 4 && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         });
     if (!well_formed) return std::nullopt;

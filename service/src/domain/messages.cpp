@@ -89,7 +89,8 @@ std::map<std::string, Json> reactions_of(SQLite::Database& sql,
 std::string validated_message_text(const std::string& text) {
     if (trim(text).empty()) throw ApiError(400, "Сообщение не может быть пустым");
     if (utf8_length(text) > max_message_length) {
-        throw ApiError(400, "Сообщение длиннее " + std::to_string(max_message_length) + " символов");
+        throw ApiError(400,
+                       "Сообщение длиннее " + std::to_string(max_message_length) + " символов");
     }
     return text;
 }
@@ -153,8 +154,8 @@ HistoryPage history_page(SQLite::Database& sql, const std::string& room_id,
     page.messages = Json::array();
     for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) {
         auto found = reactions.find(it->id);
-        page.messages.push_back(
-            message_json(*it, found == reactions.end() ? Json::object() : std::move(found->second)));
+        page.messages.push_back(message_json(
+            *it, found == reactions.end() ? Json::object() : std::move(found->second)));
     }
     return page;
 }
@@ -178,16 +179,11 @@ Json reactions_json(SQLite::Database& sql, const std::string& message_id,
 }
 
 Json chat_message_event(const MessageRecord& message) {
-    return Json{{"type", "ChatMessage"},
-                {"id", message.id},
-                {"user_id", message.user_id},
-                {"name", message.name},
-                {"avatar", message.avatar},
-                {"avatar_frame", message.avatar_frame},
-                {"text", message.text},
-                {"timestamp", message.created_at},
-                {"channel_id", message.room_id},
-                {"reply_to", message.reply_to}};
+    return Json{{"type", "ChatMessage"},         {"id", message.id},
+                {"user_id", message.user_id},    {"name", message.name},
+                {"avatar", message.avatar},      {"avatar_frame", message.avatar_frame},
+                {"text", message.text},          {"timestamp", message.created_at},
+                {"channel_id", message.room_id}, {"reply_to", message.reply_to}};
 }
 
 Json message_edited_event(const std::string& message_id, const std::string& room_id,

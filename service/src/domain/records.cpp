@@ -12,11 +12,10 @@ constexpr const char* channel_columns =
     "id, server_id, name, type, write_role, speak_role, slowmode";
 
 UserRecord read_user(SQLite::Statement& q) {
-    return UserRecord{q.getColumn(0).getString(), q.getColumn(1).getString(),
-                      q.getColumn(2).getString(), q.getColumn(3).getString(),
-                      q.getColumn(4).getString(), q.getColumn(5).getString(),
-                      q.getColumn(6).getString(), q.getColumn(7).getString(),
-                      q.getColumn(8).getInt64()};
+    return UserRecord{
+        q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+        q.getColumn(3).getString(), q.getColumn(4).getString(), q.getColumn(5).getString(),
+        q.getColumn(6).getString(), q.getColumn(7).getString(), q.getColumn(8).getInt64()};
 }
 
 ChannelRecord read_channel(SQLite::Statement& q) {
@@ -62,12 +61,9 @@ std::vector<ChannelRecord> server_channels(SQLite::Database& sql, const std::str
 }
 
 Json user_json(const UserRecord& user) {
-    return Json{{"id", user.id},
-                {"nickname", user.nickname},
-                {"avatar", user.avatar},
-                {"avatarFrame", user.avatar_frame},
-                {"banner", user.banner},
-                {"customStatus", user.custom_status}};
+    return Json{{"id", user.id},         {"nickname", user.nickname},
+                {"avatar", user.avatar}, {"avatarFrame", user.avatar_frame},
+                {"banner", user.banner}, {"customStatus", user.custom_status}};
 }
 
 Json friend_json(const UserRecord& user) {

@@ -47,7 +47,7 @@ std::optional<ServerRecord> find_server(SQLite::Database& sql, const std::string
 std::vector<ChannelRecord> server_channels(SQLite::Database& sql, const std::string& server_id);
 
 // Wire shapes read by the client.
-Json user_json(const UserRecord& user);    // id, nickname, avatar, avatarFrame, banner, customStatus
+Json user_json(const UserRecord& user);  // id, nickname, avatar, avatarFrame, banner, customStatus
 Json friend_json(const UserRecord& user);  // id, nickname, avatar, avatarFrame
 Json channel_json(const ChannelRecord& channel);
 // id, name, icon, banner, ownerId, channels; and myRole when a rank is given.

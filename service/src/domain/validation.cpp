@@ -28,14 +28,13 @@ std::string normalised_email(const std::string& email) {
 std::string validated_email(const std::string& email) {
     const std::string value = normalised_email(email);
     const auto at = value.find('@');
-    const bool well_formed =
-        value.size() <= 254 && at != std::string::npos && at > 0 &&
-        value.find('@', at + 1) == std::string::npos &&
-        value.find_first_of(" \t\r\n<>,;\"") == std::string::npos && [&] {
-            const std::string domain = value.substr(at + 1);
-            const auto dot = domain.find('.');
-            return dot != std::string::npos && dot > 0 && domain.back() != '.';
-        }();
+    const bool well_formed = value.size() <= 254 && at != std::string::npos && at > 0 &&
+                             value.find('@', at + 1) == std::string::npos &&
+                             value.find_first_of(" \t\r\n<>,;\"") == std::string::npos && [&] {
+                                 const std::string domain = value.substr(at + 1);
+                                 const auto dot = domain.find('.');
+                                 return dot != std::string::npos && dot > 0 && domain.back() != '.';
+                             }();
     if (!well_formed) throw ApiError(400, "Некорректный email");
     return value;
 }
@@ -50,8 +49,8 @@ std::string validated_name(const std::string& name, const char* what) {
     const std::size_t length = utf8_length(trimmed);
     if (length == 0) throw ApiError(400, std::string(what) + " не может быть пустым");
     if (length > max_name_length) {
-        throw ApiError(400, std::string(what) + " длиннее " + std::to_string(max_name_length) +
-                                " символов");
+        throw ApiError(
+            400, std::string(what) + " длиннее " + std::to_string(max_name_length) + " символов");
     }
     return trimmed;
 }

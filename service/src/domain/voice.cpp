@@ -13,12 +13,9 @@ namespace zephro {
 namespace {
 
 Json voice_state_update(const UserRecord& user, const std::string& room_id) {
-    return Json{{"type", "VoiceStateUpdate"},
-                {"user_id", user.id},
-                {"room_id", room_id},
-                {"name", user.nickname},
-                {"avatar", user.avatar},
-                {"avatar_frame", user.avatar_frame}};
+    return Json{{"type", "VoiceStateUpdate"}, {"user_id", user.id},
+                {"room_id", room_id},         {"name", user.nickname},
+                {"avatar", user.avatar},      {"avatar_frame", user.avatar_frame}};
 }
 
 struct VoiceState {
@@ -82,11 +79,14 @@ void leave_voice(db::WriteTx& tx, const gateway::EventLog& events, const std::st
 
 void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& channel_id) {
-    SQLite::Statement q(tx.sql(), "SELECT user_id, connection_id FROM voice_states WHERE room_id = ?");
+    SQLite::Statement q(tx.sql(),
+                        "SELECT user_id, connection_id FROM voice_states WHERE room_id = ?");
     q.bind(1, channel_id);
     std::vector<std::pair<std::string, std::string>> states;
-    while (q.executeStep()) states.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
-    for (const auto& [user_id, connection_id] : states) leave_voice(tx, events, user_id, connection_id);
+    while (q.executeStep())
+        states.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
+    for (const auto& [user_id, connection_id] : states)
+        leave_voice(tx, events, user_id, connection_id);
 }
 
 Json global_voice_state(SQLite::Database& sql, const std::string& user_id) {

@@ -10,51 +10,49 @@
 namespace zephro::gateway {
 
 enum class Retention {
-    resync,     // numbered by the recipient's ev_id and replayed by "Resync"
-    live_only,  // delivered to connected sockets only (typing marks)
+    resync,     // numbered, and replayed by "Resync"
+    live_only,  // delivered to connected sockets only, without a number (typing marks)
 };
 
-// The durable event stream every service process reads. Events are written in the same
-// transaction as the change they announce, so an announced change is always stored.
+// The durable event stream every service process reads. An event is written in the same
+// transaction as the change it announces, so an announced change is always stored.
+//
+// Events are numbered by one sequence shared by all users: the ev_id a user sees is the
+// event's id, so each user's numbers only ever rise (with gaps where others' events lie).
+// One row per event, whatever its audience, keeps a message to a large server cheap to
+// write; a numbering per user would cost one scattered index entry per recipient.
 class EventLog {
 public:
-    // Each user's log keeps at least `per_user_limit` events for resync.
-    explicit EventLog(std::int64_t per_user_limit) : per_user_limit_(per_user_limit) {}
+    // The stream keeps the newest `capacity` events for resync.
+    explicit EventLog(std::int64_t capacity) : capacity_(capacity) {}
 
     void publish(db::WriteTx& tx, const std::vector<std::string>& audience, const Json& event,
                  Retention retention = Retention::resync) const;
 
-    // The user's events numbered above `after_ev_id` and written no later than body
-    // `up_to_body`, as frames; too_old when some of them were already dropped.
+    // The user's replayable events numbered above `after_ev_id` and no later than
+    // `up_to_event`, as frames; too_old when some of them were already dropped.
     struct Replay {
         bool too_old = false;
         std::vector<std::string> frames;
     };
-    Replay replay(SQLite::Database& sql, const std::string& user_id, std::int64_t after_ev_id,
-                  std::int64_t up_to_body) const;
+    static Replay replay(SQLite::Database& sql, const std::string& user_id,
+                         std::int64_t after_ev_id, std::int64_t up_to_event);
 
     // Reading the stream in order, for the tailer.
-    struct Recipient {
-        std::string user_id;
-        std::int64_t ev_id;  // 0 for live-only events
-    };
-    struct Body {
+    struct Event {
         std::int64_t id;
-        std::string payload;
-        std::vector<Recipient> recipients;
+        std::string frame;  // with its ev_id when replayable
+        std::vector<std::string> audience;
     };
-    static std::vector<Body> read_after(SQLite::Database& sql, std::int64_t after_body,
-                                        std::int64_t max_bodies);
-    static std::int64_t latest_body_id(SQLite::Database& sql);
-
-    // Drops live-only deliveries and unreferenced bodies older than `older_than` (ms epoch).
-    static void prune(SQLite::Database& sql, std::int64_t older_than);
+    static std::vector<Event> read_after(SQLite::Database& sql, std::int64_t after_event,
+                                         std::int64_t max_events);
+    static std::int64_t latest_event_id(SQLite::Database& sql);
 
 private:
-    std::int64_t per_user_limit_;
+    std::int64_t capacity_;
 };
 
-// The frame sent to one user: the event with its ev_id (none when 0).
+// The frame of an event: its JSON with "ev_id" in front (none when ev_id is 0).
 std::string frame_with_ev_id(const std::string& payload, std::int64_t ev_id);
 
 }  // namespace zephro::gateway

@@ -7,18 +7,20 @@ namespace zephro::gateway {
 
 namespace {
 
-constexpr std::int64_t bodies_per_read = 512;
+constexpr std::int64_t events_per_read = 512;
 
 }  // namespace
 
 EventTailer::EventTailer(db::Database& database, Deliver deliver,
                          std::chrono::milliseconds poll_interval)
-    : connection_(database.connect()), deliver_(std::move(deliver)), poll_interval_(poll_interval) {}
+    : connection_(database.connect()),
+      deliver_(std::move(deliver)),
+      poll_interval_(poll_interval) {}
 
 EventTailer::~EventTailer() { stop(); }
 
-void EventTailer::start(std::int64_t after_body) {
-    last_ = after_body;
+void EventTailer::start(std::int64_t after_event) {
+    last_ = after_event;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -48,15 +50,16 @@ void EventTailer::run() {
             woken_ = false;
         }
         try {
-            // Ids are handed out in commit order, so everything up to the newest id is final.
-            const std::int64_t newest = EventLog::latest_body_id(connection_->sql());
-            while (last_ < newest) {
-                const std::int64_t upto = std::min(newest, last_ + bodies_per_read);
-                auto bodies = connection_->read([&](SQLite::Database& sql) {
-                    return EventLog::read_after(sql, last_, upto - last_);
+            // Ids are handed out in commit order, so nothing can appear behind the last read.
+            for (;;) {
+                auto events = connection_->read([&](SQLite::Database& sql) {
+                    return EventLog::read_after(sql, last_, events_per_read);
                 });
-                last_ = upto;
-                if (!bodies.empty()) deliver_(std::move(bodies));
+                if (events.empty()) break;
+                last_ = events.back().id;
+                const bool more = static_cast<std::int64_t>(events.size()) == events_per_read;
+                deliver_(std::move(events));
+                if (!more) break;
             }
         } catch (const std::exception& error) {
             std::cerr << "zephro-service: reading events failed: " << error.what() << "\n";

@@ -19,13 +19,13 @@ namespace zephro::gateway {
 // polling.
 class EventTailer {
 public:
-    using Deliver = std::function<void(std::vector<EventLog::Body>)>;
+    using Deliver = std::function<void(std::vector<EventLog::Event>)>;
 
     EventTailer(db::Database& database, Deliver deliver, std::chrono::milliseconds poll_interval);
     ~EventTailer();
 
     // Starts delivering the events written after the given one.
-    void start(std::int64_t after_body);
+    void start(std::int64_t after_event);
     void wake();
     void stop();
 

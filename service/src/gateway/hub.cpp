@@ -20,23 +20,16 @@ void Hub::unsubscribe(const std::string& user_id, const http::WsConnection* sock
     if (list.empty()) sockets_.erase(it);
 }
 
-void Hub::dispatch(const std::vector<EventLog::Body>& bodies) {
-    for (const auto& body : bodies) {
-        if (body.id <= dispatched_) continue;
-        dispatched_ = body.id;
-        for (const auto& recipient : body.recipients) {
-            const auto it = sockets_.find(recipient.user_id);
+void Hub::dispatch(const std::vector<EventLog::Event>& events) {
+    for (const auto& event : events) {
+        if (event.id <= dispatched_) continue;
+        dispatched_ = event.id;
+        for (const auto& user : event.audience) {
+            const auto it = sockets_.find(user);
             if (it == sockets_.end()) continue;
-            const std::string frame = frame_with_ev_id(body.payload, recipient.ev_id);
-            for (const auto& socket : it->second) socket->send(frame);
+            for (const auto& socket : it->second) socket->send(event.frame);
         }
     }
-}
-
-std::size_t Hub::subscriber_count() const {
-    std::size_t count = 0;
-    for (const auto& [user, list] : sockets_) count += list.size();
-    return count;
 }
 
 }  // namespace zephro::gateway

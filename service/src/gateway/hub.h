@@ -14,17 +14,15 @@ namespace zephro::gateway {
 // Delivers the event stream to the gateway sockets of this process. Lives on the I/O thread.
 class Hub {
 public:
-    explicit Hub(std::int64_t start_after_body) : dispatched_(start_after_body) {}
+    explicit Hub(std::int64_t start_after_event) : dispatched_(start_after_event) {}
 
-    // The socket receives the user's events written after the returned body id; events up to
-    // it are what a "Resync" can fill in.
+    // The socket receives the user's events written after the returned event id; events up
+    // to it are what a "Resync" can fill in.
     std::int64_t subscribe(const std::string& user_id,
                            const std::shared_ptr<http::WsConnection>& socket);
     void unsubscribe(const std::string& user_id, const http::WsConnection* socket);
 
-    void dispatch(const std::vector<EventLog::Body>& bodies);
-
-    std::size_t subscriber_count() const;
+    void dispatch(const std::vector<EventLog::Event>& events);
 
 private:
     std::int64_t dispatched_;

@@ -94,24 +94,24 @@ void SocketSession::finish_frame() {
 void SocketSession::on_database(std::function<IoStep(db::Connection&)> work,
                                 std::function<IoStep(const std::string&)> refused) {
     auto self = shared_from_this();
-    const bool queued = context_.pool.submit([self, work = std::move(work),
-                                              refused = std::move(refused)](db::Connection& db) {
-        IoStep step;
-        try {
-            step = work(db);
-        } catch (const ApiError& error) {
-            step = refused(error.what());
-        } catch (const std::exception& error) {
-            if (!db::is_busy_error(error)) {
-                std::cerr << "zephro-service: socket frame failed: " << error.what() << "\n";
+    const bool queued = context_.pool.submit(
+        [self, work = std::move(work), refused = std::move(refused)](db::Connection& db) {
+            IoStep step;
+            try {
+                step = work(db);
+            } catch (const ApiError& error) {
+                step = refused(error.what());
+            } catch (const std::exception& error) {
+                if (!db::is_busy_error(error)) {
+                    std::cerr << "zephro-service: socket frame failed: " << error.what() << "\n";
+                }
+                step = refused(db::is_busy_error(error) ? busy_text : "Внутренняя ошибка сервера");
             }
-            step = refused(db::is_busy_error(error) ? busy_text : "Внутренняя ошибка сервера");
-        }
-        self->context_.post_to_io([self, step = std::move(step)] {
-            if (step && !self->closed_) step();
-            self->finish_frame();
+            self->context_.post_to_io([self, step = std::move(step)] {
+                if (step && !self->closed_) step();
+                self->finish_frame();
+            });
         });
-    });
     if (!queued) {
         if (auto step = refused(busy_text)) step();
         busy_ = false;  // handle_next, which called us, goes on with the next frame
@@ -166,7 +166,7 @@ void SocketSession::resync(const JsonReader& frame) {
                 });
             }
             auto replay = db.read([&](SQLite::Database& sql) {
-                return context_.events.replay(sql, user_id, last_seq, upto);
+                return EventLog::replay(sql, user_id, last_seq, upto);
             });
             return [this, replay = std::move(replay)] {
                 if (replay.too_old) return send(Json{{"type", "ResyncTooOld"}});
@@ -320,8 +320,9 @@ void SocketSession::relay(const std::string& type, const JsonReader& frame) {
     const char* payload_field = type == "IceCandidate" ? "candidate" : "sdp";
     const std::string payload = frame.required_string(payload_field);
     // The sender is always the identified user, whatever the frame claims.
-    context_.rooms.relay(room_->id, socket_.get(), target,
-                         to_text(Json{{"type", type}, {"sender", user_->id}, {payload_field, payload}}));
+    context_.rooms.relay(
+        room_->id, socket_.get(), target,
+        to_text(Json{{"type", type}, {"sender", user_->id}, {payload_field, payload}}));
 }
 
 void SocketSession::chat(const std::string& type, const JsonReader& frame) {
@@ -331,8 +332,7 @@ void SocketSession::chat(const std::string& type, const JsonReader& frame) {
     }
     const std::string room_id = room_->id;
     const std::string user_id = user_->id;
-    const std::string message_id =
-        type == "ChatMessage" ? "" : frame.required_string("message_id");
+    const std::string message_id = type == "ChatMessage" ? "" : frame.required_string("message_id");
     const std::string text = type == "ChatMessage"   ? frame.required_string("text")
                              : type == "EditMessage" ? frame.required_string("new_text")
                                                      : "";
@@ -365,8 +365,8 @@ void SocketSession::cleanup() {
     socket_.reset();
     if (!in_voice && !presence_attached_) return;
     const std::string user_id = user_->id;
-    const bool queued = context_.pool.submit(
-        [self = shared_from_this(), in_voice, user_id](db::Connection& db) {
+    const bool queued =
+        context_.pool.submit([self = shared_from_this(), in_voice, user_id](db::Connection& db) {
             db.write([&](db::WriteTx& tx) {
                 if (in_voice) leave_voice(tx, self->context_.events, user_id, self->connection_id_);
                 detach_presence(tx, self->context_.events, self->connection_id_);

@@ -78,7 +78,7 @@ private:
 
     std::optional<UserRecord> user_;
     bool subscribed_ = false;
-    std::int64_t subscribed_after_ = 0;  // events up to this body can be resynced
+    std::int64_t subscribed_after_ = 0;  // events up to this one can be resynced
     bool presence_attached_ = false;
     std::optional<JoinedRoom> room_;
 };

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -24,6 +25,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr auto request_timeout = std::chrono::seconds(60);
+constexpr auto linger_timeout = std::chrono::seconds(5);
 constexpr std::size_t max_header_bytes = 16 * 1024;
 // A WebSocket peer that does not read is cut off once this much waits for it.
 constexpr std::size_t max_queued_bytes = 32 * 1024 * 1024;
@@ -191,10 +193,9 @@ private:
         parser_->body_limit(server_.limits.max_body_bytes);
         parser_->header_limit(max_header_bytes);
         stream_.expires_after(request_timeout);
-        bhttp::async_read(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              self->on_read(ec);
-                          });
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
@@ -261,21 +262,34 @@ private:
         stream_.expires_after(request_timeout);
         bhttp::async_write(stream_, *message,
                            [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
-                               if (ec || !message->keep_alive()) return self->close_gracefully();
+                               if (ec) return self->shut();
+                               if (!message->keep_alive()) return self->close_gracefully();
                                self->read();
                            });
     }
 
+    // Closes our side, then reads what the peer still sends (say the rest of a refused
+    // body) until it closes too, so that it gets our reply rather than a reset.
     void close_gracefully() {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.socket().close(ignored);
+        stream_.expires_after(linger_timeout);
+        drain();
+    }
+
+    void drain() {
+        stream_.async_read_some(asio::buffer(discard_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec) return self->shut();
+                                    self->drain();
+                                });
     }
 
     HttpServer::Impl& server_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::array<char, 16 * 1024> discard_;
 };
 
 }  // namespace
@@ -283,7 +297,12 @@ private:
 void HttpServer::Impl::accept() {
     acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
-        if (!ec) std::make_shared<HttpSession>(*this, std::move(socket))->run();
+        if (!ec) {
+            // Frames are small and latency matters more than packet count.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<HttpSession>(*this, std::move(socket))->run();
+        }
         accept();
     });
 }
@@ -301,7 +320,8 @@ std::optional<std::string> HttpServer::listen(const std::string& host, std::uint
     if (ec || endpoints.empty()) return "cannot resolve " + host + ": " + ec.message();
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     auto& acceptor = impl_->acceptor;
-    if (acceptor.open(endpoint.protocol(), ec); ec) return "cannot listen on " + where + ": " + ec.message();
+    if (acceptor.open(endpoint.protocol(), ec); ec)
+        return "cannot listen on " + where + ": " + ec.message();
     acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (acceptor.bind(endpoint, ec); ec) return "cannot listen on " + where + ": " + ec.message();
     if (acceptor.listen(asio::socket_base::max_listen_connections, ec); ec) {

@@ -8,7 +8,10 @@ namespace zephro::rooms {
 namespace {
 
 Json user_entry(const Participant& p) {
-    return Json{{"id", p.user_id}, {"name", p.name}, {"avatar", p.avatar}, {"avatar_frame", p.avatar_frame}};
+    return Json{{"id", p.user_id},
+                {"name", p.name},
+                {"avatar", p.avatar},
+                {"avatar_frame", p.avatar_frame}};
 }
 
 }  // namespace
@@ -52,8 +55,9 @@ void RoomRegistry::leave(const std::string& room_id, const http::WsConnection* s
     const auto it = rooms_.find(room_id);
     if (it == rooms_.end()) return;
     Room& room = it->second;
-    const auto found = std::find_if(room.participants.begin(), room.participants.end(),
-                                    [socket](const Participant& p) { return p.socket.get() == socket; });
+    const auto found =
+        std::find_if(room.participants.begin(), room.participants.end(),
+                     [socket](const Participant& p) { return p.socket.get() == socket; });
     if (found == room.participants.end()) return;
     const std::string user_id = found->user_id;
     room.participants.erase(found);

@@ -96,7 +96,8 @@ void ServiceFixture::join_server(const Json& server, const TestUser& owner, cons
 
 void ServiceFixture::set_rank(const Json& server, const TestUser& user, const std::string& rank) {
     SQLite::Database sql((data_dir_ / "zephro.db").string(), SQLite::OPEN_READWRITE, 5000);
-    SQLite::Statement update(sql, "UPDATE members SET role = ? WHERE server_id = ? AND user_id = ?");
+    SQLite::Statement update(sql,
+                             "UPDATE members SET role = ? WHERE server_id = ? AND user_id = ?");
     update.bind(1, rank);
     update.bind(2, server["id"].get<std::string>());
     update.bind(3, user.id);

@@ -25,7 +25,8 @@ HttpResult http_request(std::uint16_t port, const std::string& method, const std
     stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     bhttp::request<bhttp::string_body> request(bhttp::string_to_verb(method), target, 11);
     request.set(bhttp::field::host, "127.0.0.1");
-    if (!options.content_type.empty()) request.set(bhttp::field::content_type, options.content_type);
+    if (!options.content_type.empty())
+        request.set(bhttp::field::content_type, options.content_type);
     if (!options.token.empty()) request.set(bhttp::field::authorization, "Bearer " + options.token);
     if (!options.origin.empty()) request.set(bhttp::field::origin, options.origin);
     request.body() = body;
@@ -91,12 +92,15 @@ struct WsClient::Impl {
     }
 };
 
-WsClient::WsClient(std::uint16_t port, const std::string& origin) : impl_(std::make_unique<Impl>()) {
+WsClient::WsClient(std::uint16_t port, const std::string& origin)
+    : impl_(std::make_unique<Impl>()) {
     beast::get_lowest_layer(impl_->ws).connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     if (!origin.empty()) {
-        impl_->ws.set_option(websocket::stream_base::decorator(
-            [origin](websocket::request_type& request) { request.set(bhttp::field::origin, origin); }));
+        impl_->ws.set_option(
+            websocket::stream_base::decorator([origin](websocket::request_type& request) {
+                request.set(bhttp::field::origin, origin);
+            }));
     }
     impl_->ws.handshake("127.0.0.1", "/ws");
     impl_->ws.text(true);

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 struct HttpResult {
     int status = 0;
     std::string body;
-    Json json;  // the parsed body, null when it is not JSON
+    Json json;                                   // the parsed body, null when it is not JSON
     std::map<std::string, std::string> headers;  // names in lower case
 };
 
