@@ -11,7 +11,6 @@ namespace zephro {
 namespace {
 
 TEST(DirectMessageRooms, OnlyTheCanonicalFormIsARoom) {
-    EXPECT_EQ(dm_room_id("u2", "u10"), "dm_u10_u2");
     const auto room = parse_dm_room("dm_a3_b7");
     ASSERT_TRUE(room);
     EXPECT_EQ(room->first, "a3");

@@ -89,15 +89,10 @@ http::Response remove_reaction(Ctx& ctx) {
 }
 
 Json pinned_json(const MessageRecord& message, std::int64_t pinned_at) {
-    return Json{{"id", message.id},
-                {"user_id", message.user_id},
-                {"name", message.name},
-                {"avatar", message.avatar},
-                {"avatar_frame", message.avatar_frame},
-                {"text", message.text},
-                {"timestamp", message.created_at},
-                {"channel_id", message.room_id},
-                {"pinned_at", pinned_at}};
+    Json json = message_fields(message);
+    json["channel_id"] = message.room_id;
+    json["pinned_at"] = pinned_at;
+    return json;
 }
 
 // The channel's message, for its owner: only the owner pins.

@@ -25,7 +25,7 @@ namespace zephro::app {
 namespace {
 
 constexpr std::size_t max_queued_database_tasks = 20000;
-constexpr std::size_t max_waiting_hashes = 64;
+constexpr std::size_t max_waiting_hashes = 32;
 constexpr auto event_poll_interval = std::chrono::milliseconds(10);
 
 std::optional<std::string> prepare_data_dir(const std::filesystem::path& dir) {

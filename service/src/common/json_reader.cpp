@@ -26,8 +26,6 @@ const Json* JsonReader::find(const char* key) const {
     return &*it;
 }
 
-bool JsonReader::has(const char* key) const { return find(key) != nullptr; }
-
 std::optional<std::string> JsonReader::optional_string(const char* key) const {
     const Json* value = find(key);
     if (!value) return std::nullopt;

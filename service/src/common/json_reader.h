@@ -17,7 +17,6 @@ public:
     explicit JsonReader(Json object) : object_(std::move(object)) {}
 
     const Json& json() const { return object_; }
-    bool has(const char* key) const;
 
     std::string required_string(const char* key) const;
     // A missing field or null counts as absent.

@@ -162,9 +162,9 @@ CREATE TABLE events (
 )sql",
 };
 
-}  // namespace
-
 int schema_version(SQLite::Database& sql) { return sql.execAndGet("PRAGMA user_version").getInt(); }
+
+}  // namespace
 
 void migrate(SQLite::Database& sql) {
     for (std::size_t target = 1; target <= migrations.size(); ++target) {

@@ -8,6 +8,4 @@ namespace zephro::db {
 // transaction. Safe when several processes start on one database at once.
 void migrate(SQLite::Database& sql);
 
-int schema_version(SQLite::Database& sql);
-
 }  // namespace zephro::db

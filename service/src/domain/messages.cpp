@@ -160,22 +160,21 @@ HistoryPage history_page(SQLite::Database& sql, const std::string& room_id,
     return page;
 }
 
-Json message_json(const MessageRecord& message, Json reactions) {
+Json message_fields(const MessageRecord& message) {
     return Json{{"id", message.id},
                 {"user_id", message.user_id},
                 {"name", message.name},
                 {"avatar", message.avatar},
                 {"avatar_frame", message.avatar_frame},
                 {"text", message.text},
-                {"timestamp", message.created_at},
-                {"reply_to", message.reply_to},
-                {"reactions", std::move(reactions)}};
+                {"timestamp", message.created_at}};
 }
 
-Json reactions_json(SQLite::Database& sql, const std::string& message_id,
-                    const std::string& viewer_id) {
-    auto all = reactions_of(sql, {message_id}, viewer_id);
-    return all.empty() ? Json::object() : std::move(all.begin()->second);
+Json message_json(const MessageRecord& message, Json reactions) {
+    Json json = message_fields(message);
+    json["reply_to"] = message.reply_to;
+    json["reactions"] = std::move(reactions);
+    return json;
 }
 
 Json chat_message_event(const MessageRecord& message) {

@@ -52,11 +52,10 @@ HistoryPage history_page(SQLite::Database& sql, const std::string& room_id,
                          const std::string& viewer_id, std::int64_t limit,
                          const std::optional<std::string>& before);
 
+// What every message object carries: id, user_id, name, avatar, avatar_frame, text, timestamp.
+Json message_fields(const MessageRecord& message);
 // The message object of history pages, with its reactions as seen by the viewer.
 Json message_json(const MessageRecord& message, Json reactions);
-// Reactions of one message: emoji → {emoji, count, me, users (the latest 25, oldest first)}.
-Json reactions_json(SQLite::Database& sql, const std::string& message_id,
-                    const std::string& viewer_id);
 
 // Realtime events about messages.
 Json chat_message_event(const MessageRecord& message);

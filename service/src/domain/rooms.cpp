@@ -17,8 +17,4 @@ std::optional<DmRoom> parse_dm_room(std::string_view room_id) {
     return room;
 }
 
-std::string dm_room_id(const std::string& a, const std::string& b) {
-    return a < b ? "dm_" + a + "_" + b : "dm_" + b + "_" + a;
-}
-
 }  // namespace zephro

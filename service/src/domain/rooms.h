@@ -23,6 +23,4 @@ bool is_dm_room_id(std::string_view room_id);
 // None unless the id has exactly that form (two different, ordered, non-empty ids).
 std::optional<DmRoom> parse_dm_room(std::string_view room_id);
 
-std::string dm_room_id(const std::string& a, const std::string& b);
-
 }  // namespace zephro

@@ -48,25 +48,22 @@ void SocketSession::handle_next() {
     while (!busy_ && !closed_ && !pending_.empty()) {
         const std::string text = std::move(pending_.front());
         pending_.pop_front();
-        busy_ = true;
         try {
             const auto frame = JsonReader::parse(text);
             const auto type = frame.optional_string("type");
             if (!type) throw ApiError(400, "Поле «type» обязательно");
-            handle(*type, frame);
+            busy_ = handle(*type, frame);
         } catch (const ApiError& error) {
             send_error(error.what());
-            busy_ = false;
         }
     }
 }
 
-// Handlers either finish synchronously (busy_ cleared here) or hand over to on_database,
-// which clears it when its step has run.
-void SocketSession::handle(const std::string& type, const JsonReader& frame) {
+bool SocketSession::handle(const std::string& type, const JsonReader& frame) {
     if (!user_) {
-        if (type != "Identify") return socket_->close(policy_violation, "identify first");
-        return identify(frame);
+        if (type == "Identify") return identify(frame);
+        socket_->close(policy_violation, "identify first");
+        return false;
     }
     if (type == "Resync") return resync(frame);
     if (type == "SetStatus" || type == "SetActivity" || type == "SetCustomStatus") {
@@ -75,14 +72,18 @@ void SocketSession::handle(const std::string& type, const JsonReader& frame) {
     if (type == "MessageRead") return message_read(frame);
     if (type == "Typing") return typing(frame);
     if (type == "JoinRoom") return join_room(frame);
+    if (type == "LeaveRoom") return leave_room();
     if (type == "ChatMessage" || type == "EditMessage" || type == "DeleteMessage") {
         return chat(type, frame);
     }
-    busy_ = false;
-    if (type == "LeaveRoom") return leave_room();
-    if (type == "Offer" || type == "Answer" || type == "IceCandidate") return relay(type, frame);
-    if (type == "Identify") return send_error("Соединение уже идентифицировано");
-    send_error("Неизвестный тип сообщения: " + type);
+    if (type == "Offer" || type == "Answer" || type == "IceCandidate") {
+        relay(type, frame);
+    } else if (type == "Identify") {
+        send_error("Соединение уже идентифицировано");
+    } else {
+        send_error("Неизвестный тип сообщения: " + type);
+    }
+    return false;
 }
 
 void SocketSession::finish_frame() {
@@ -91,8 +92,7 @@ void SocketSession::finish_frame() {
     handle_next();
 }
 
-void SocketSession::on_database(std::function<IoStep(db::Connection&)> work,
-                                std::function<IoStep(const std::string&)> refused) {
+bool SocketSession::on_database(std::function<IoStep(db::Connection&)> work, Refusal refused) {
     auto self = shared_from_this();
     const bool queued = context_.pool.submit(
         [self, work = std::move(work), refused = std::move(refused)](db::Connection& db) {
@@ -114,8 +114,8 @@ void SocketSession::on_database(std::function<IoStep(db::Connection&)> work,
         });
     if (!queued) {
         if (auto step = refused(busy_text)) step();
-        busy_ = false;  // handle_next, which called us, goes on with the next frame
     }
+    return queued;
 }
 
 void SocketSession::send(const Json& frame) {
@@ -126,13 +126,19 @@ void SocketSession::send_error(const std::string& message) {
     send(Json{{"type", "Error"}, {"message", message}});
 }
 
+SocketSession::Refusal SocketSession::error_reply() {
+    return [this](const std::string& message) -> IoStep {
+        return [this, message] { send_error(message); };
+    };
+}
+
 SocketSession::IoStep SocketSession::deny(const char* type, const std::string& message) {
     return [this, type, message] { send(Json{{"type", type}, {"message", message}}); };
 }
 
-void SocketSession::identify(const JsonReader& frame) {
+bool SocketSession::identify(const JsonReader& frame) {
     const std::string token = frame.optional_string("token").value_or("");
-    on_database(
+    return on_database(
         [this, token](db::Connection& db) -> IoStep {
             auto& sql = db.sql();
             const auto user_id = token.empty() ? std::nullopt : auth::user_for_token(sql, token);
@@ -152,13 +158,13 @@ void SocketSession::identify(const JsonReader& frame) {
         });
 }
 
-void SocketSession::resync(const JsonReader& frame) {
+bool SocketSession::resync(const JsonReader& frame) {
     const std::int64_t last_seq = frame.required_integer("last_seq");
     const bool attach = !presence_attached_;
     presence_attached_ = true;
     const std::string user_id = user_->id;
     const std::int64_t upto = subscribed_after_;
-    on_database(
+    return on_database(
         [this, attach, user_id, last_seq, upto](db::Connection& db) -> IoStep {
             if (attach) {
                 db.write([&](db::WriteTx& tx) {
@@ -174,10 +180,10 @@ void SocketSession::resync(const JsonReader& frame) {
                 send(Json{{"type", "ResyncDone"}});
             };
         },
-        [this](const std::string& message) { return [this, message] { send_error(message); }; });
+        error_reply());
 }
 
-void SocketSession::change_presence(const JsonReader& frame, const std::string& type) {
+bool SocketSession::change_presence(const JsonReader& frame, const std::string& type) {
     PresenceChange change;
     if (type == "SetStatus") {
         const std::string status = frame.required_string("status");
@@ -196,7 +202,7 @@ void SocketSession::change_presence(const JsonReader& frame, const std::string& 
     const bool attach = !presence_attached_;
     presence_attached_ = true;
     const std::string user_id = user_->id;
-    on_database(
+    return on_database(
         [this, attach, user_id, change](db::Connection& db) -> IoStep {
             db.write([&](db::WriteTx& tx) {
                 // The new value first, so that coming online announces it.
@@ -207,14 +213,14 @@ void SocketSession::change_presence(const JsonReader& frame, const std::string& 
             });
             return nullptr;
         },
-        [this](const std::string& message) { return [this, message] { send_error(message); }; });
+        error_reply());
 }
 
-void SocketSession::message_read(const JsonReader& frame) {
+bool SocketSession::message_read(const JsonReader& frame) {
     const std::string room_id = frame.required_string("channel_id");
     const std::int64_t timestamp = frame.required_integer("timestamp");
     const std::string user_id = user_->id;
-    on_database(
+    return on_database(
         [this, room_id, timestamp, user_id](db::Connection& db) -> IoStep {
             db.write([&](db::WriteTx& tx) {
                 const auto room = require_room_access(tx.sql(), room_id, user_id);
@@ -226,13 +232,13 @@ void SocketSession::message_read(const JsonReader& frame) {
             });
             return nullptr;
         },
-        [this](const std::string& message) { return [this, message] { send_error(message); }; });
+        error_reply());
 }
 
-void SocketSession::typing(const JsonReader& frame) {
+bool SocketSession::typing(const JsonReader& frame) {
     const std::string room_id = frame.required_string("channel_id");
     const std::string user_id = user_->id;
-    on_database(
+    return on_database(
         [this, room_id, user_id](db::Connection& db) -> IoStep {
             db.write([&](db::WriteTx& tx) {
                 auto& sql = tx.sql();
@@ -251,14 +257,14 @@ void SocketSession::typing(const JsonReader& frame) {
             });
             return nullptr;
         },
-        [this](const std::string& message) { return [this, message] { send_error(message); }; });
+        error_reply());
 }
 
-void SocketSession::join_room(const JsonReader& frame) {
+bool SocketSession::join_room(const JsonReader& frame) {
     const std::string room_id = frame.required_string("room_id");
     const std::string user_id = user_->id;
     const bool leaving_voice = room_ && room_->voice;
-    on_database(
+    return on_database(
         [this, room_id, user_id, leaving_voice](db::Connection& db) -> IoStep {
             return db.write([&](db::WriteTx& tx) -> IoStep {
                 auto& sql = tx.sql();
@@ -296,15 +302,14 @@ void SocketSession::join_room(const JsonReader& frame) {
         [this](const std::string& message) { return deny("ChatDenied", message); });
 }
 
-void SocketSession::leave_room() {
-    if (!room_) return;
+bool SocketSession::leave_room() {
+    if (!room_) return false;
     context_.rooms.leave(room_->id, socket_.get());
     const bool voice = room_->voice;
     room_.reset();
-    if (!voice) return;
-    busy_ = true;
+    if (!voice) return false;
     const std::string user_id = user_->id;
-    on_database(
+    return on_database(
         [this, user_id](db::Connection& db) -> IoStep {
             db.write([&](db::WriteTx& tx) {
                 leave_voice(tx, context_.events, user_id, connection_id_);
@@ -325,10 +330,10 @@ void SocketSession::relay(const std::string& type, const JsonReader& frame) {
         to_text(Json{{"type", type}, {"sender", user_->id}, {payload_field, payload}}));
 }
 
-void SocketSession::chat(const std::string& type, const JsonReader& frame) {
+bool SocketSession::chat(const std::string& type, const JsonReader& frame) {
     if (!room_) {
-        busy_ = false;
-        return send(Json{{"type", "ChatDenied"}, {"message", "Сначала войдите в канал"}});
+        send(Json{{"type", "ChatDenied"}, {"message", "Сначала войдите в канал"}});
+        return false;
     }
     const std::string room_id = room_->id;
     const std::string user_id = user_->id;
@@ -338,7 +343,7 @@ void SocketSession::chat(const std::string& type, const JsonReader& frame) {
                                                      : "";
     const std::string reply_to =
         type == "ChatMessage" ? frame.optional_string("reply_to").value_or("") : "";
-    on_database(
+    return on_database(
         [this, type, room_id, user_id, message_id, text, reply_to](db::Connection& db) -> IoStep {
             db.write([&](db::WriteTx& tx) {
                 const auto room = require_room_access(tx.sql(), room_id, user_id);

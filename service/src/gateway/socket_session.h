@@ -40,32 +40,36 @@ public:
 
 private:
     using IoStep = std::function<void()>;
+    using Refusal = std::function<IoStep(const std::string& message)>;
     struct JoinedRoom {
         std::string id;
         bool voice = false;
     };
 
     void handle_next();
-    void handle(const std::string& type, const JsonReader& frame);
+    // Each frame handler returns true when its work goes on on a database worker; the next
+    // frame then waits for finish_frame.
+    bool handle(const std::string& type, const JsonReader& frame);
     void finish_frame();
 
     // Runs work on a database worker, then the step it returns on the I/O thread. A refusal
-    // (ApiError) or failure becomes the step `refused` returns for its text.
-    void on_database(std::function<IoStep(db::Connection&)> work,
-                     std::function<IoStep(const std::string& message)> refused);
+    // (ApiError) or failure becomes the step `refused` returns for its text. False when the
+    // workers are too busy to take it (the refusal step has then run already).
+    bool on_database(std::function<IoStep(db::Connection&)> work, Refusal refused);
 
-    void identify(const JsonReader& frame);
-    void resync(const JsonReader& frame);
-    void change_presence(const JsonReader& frame, const std::string& type);
-    void message_read(const JsonReader& frame);
-    void typing(const JsonReader& frame);
-    void join_room(const JsonReader& frame);
-    void leave_room();
+    bool identify(const JsonReader& frame);
+    bool resync(const JsonReader& frame);
+    bool change_presence(const JsonReader& frame, const std::string& type);
+    bool message_read(const JsonReader& frame);
+    bool typing(const JsonReader& frame);
+    bool join_room(const JsonReader& frame);
+    bool leave_room();
     void relay(const std::string& type, const JsonReader& frame);
-    void chat(const std::string& type, const JsonReader& frame);
+    bool chat(const std::string& type, const JsonReader& frame);
 
     void send(const Json& frame);
     void send_error(const std::string& message);
+    Refusal error_reply();  // a refusal answered with an "Error" frame
     IoStep deny(const char* type, const std::string& message);
     void cleanup();
 

@@ -81,9 +81,4 @@ bool RoomRegistry::relay(const std::string& room_id, const http::WsConnection* f
     return delivered;
 }
 
-std::size_t RoomRegistry::participant_count(const std::string& room_id) const {
-    const auto it = rooms_.find(room_id);
-    return it == rooms_.end() ? 0 : it->second.participants.size();
-}
-
 }  // namespace zephro::rooms

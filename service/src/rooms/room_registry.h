@@ -33,8 +33,6 @@ public:
     bool relay(const std::string& room_id, const http::WsConnection* from,
                const std::string& target_user, const std::string& frame);
 
-    std::size_t participant_count(const std::string& room_id) const;
-
 private:
     struct Room {
         bool voice = false;
