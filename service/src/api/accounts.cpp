@@ -9,6 +9,7 @@
 #include "domain/validation.h"
 
 #include <SQLiteCpp/Exception.h>
+#include <sodium.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
@@ -23,6 +24,12 @@ http::Response signed_in_reply(SQLite::Database& sql, const std::string& user_id
     const std::string token = auth::issue_token(sql, user_id);
     return http::Response::json(
         200, Json{{"token", token}, {"user", user_json(*find_user(sql, user_id))}});
+}
+
+// The request body holds the password in the clear: it is wiped once read.
+void forget_body(Call& call) {
+    sodium_memzero(call.request.body.data(), call.request.body.size());
+    call.request.body.clear();
 }
 
 struct Registration {
@@ -68,8 +75,10 @@ void register_account(Routes& routes, Call call) {
     try {
         form = read_registration(call);
     } catch (...) {
+        forget_body(call);
         return call.reply(current_error_reply());
     }
+    forget_body(call);
     std::string password = std::move(form.password);
     form.password.clear();
     auto reply = call.reply;
@@ -97,8 +106,10 @@ void log_in(Routes& routes, Call call) {
         email = normalised_email(body.required_string("email"));
         password = body.required_string("password");
     } catch (...) {
+        forget_body(call);
         return call.reply(current_error_reply());
     }
+    forget_body(call);
     routes.on_database(std::move(call), [&routes, email, password = std::move(password)](
                                             db::Connection& db, Call& call) mutable {
         std::string user_id;
