@@ -18,6 +18,7 @@ import {
 
 const rounds = 5;
 const burstMs = 3000;
+const inFlight = 100;
 
 const dataDir = await freshDataDir();
 const port = await freePort();
@@ -48,13 +49,15 @@ try {
     const room = await joinRoom(service, writer.token, channel);
     room.on('error', () => {});
 
-    // Send as fast as the socket takes it; kill -9 somewhere in the middle of the burst.
+    // Send as fast as the service stores them, keeping up to `inFlight` messages not yet
+    // announced (a room socket may not queue more than 256 frames); kill -9 somewhere in the
+    // middle of the burst.
     const killAt = 300 + Math.random() * (burstMs - 600);
     const started = performance.now();
     let sent = 0;
     let killed = false;
     while (performance.now() - started < burstMs && !killed) {
-      for (let i = 0; i < 20 && room.readyState === room.OPEN; i++) {
+      while (sent - announced.size < inFlight && room.readyState === room.OPEN) {
         room.send(JSON.stringify({ type: 'ChatMessage', text: `round ${round} #${sent}` }));
         sent += 1;
       }
