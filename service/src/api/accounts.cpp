@@ -9,8 +9,8 @@
 #include "domain/validation.h"
 
 #include <SQLiteCpp/Exception.h>
-#include <sodium.h>
 #include <SQLiteCpp/Statement.h>
+#include <sodium.h>
 #include <sqlite3.h>
 
 namespace zephro::api {
