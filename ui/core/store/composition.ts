@@ -12,6 +12,10 @@ import {
 } from './persistence/persistedState';
 import type { StoreContext } from './slice';
 import { createCloseBehaviorSlice, type CloseBehaviorActions } from './slices/closeBehavior';
+import {
+  createInterfacePreferencesSlice,
+  type InterfacePreferencesActions,
+} from './slices/interfacePreferences';
 import { createReadsSlice, type ReadActions } from './slices/reads';
 import { createSelectionSlice, type SelectionActions } from './slices/selection';
 import { createServersSlice, type ServersActions } from './slices/servers';
@@ -28,7 +32,8 @@ export type AppActions = SessionActions &
   SocialActions &
   ReadActions &
   ToastActions &
-  CloseBehaviorActions;
+  CloseBehaviorActions &
+  InterfacePreferencesActions;
 
 export type AppStore = AppState & AppActions;
 
@@ -52,6 +57,7 @@ export function createAppStore({ api, storage }: AppStoreOptions) {
         ...createReadsSlice(set, get, context),
         ...createToastsSlice(set, get, context),
         ...createCloseBehaviorSlice(set, get, context),
+        ...createInterfacePreferencesSlice(set, get, context),
       }),
       {
         name: PERSISTED_STORE_KEY,
