@@ -1,4 +1,4 @@
-import { useId, useState, type FormEvent } from 'react';
+import { useId, useState, type ChangeEvent, type ComponentProps, type FormEvent } from 'react';
 import { useUiText } from '../../i18n/uiText';
 import { useAppStoreApi } from '../../store/storeContext';
 import { Spinner } from '../../widgets/Spinner';
@@ -34,7 +34,7 @@ export function SignInScreen({ services }: { services: Pick<RootServices, 'api' 
   const registering = mode === 'register';
   const canSubmit = !busy && (!registering || hasNickname(credentials));
 
-  const edit = (field: keyof Credentials) => (event: { target: { value: string } }) =>
+  const edit = (field: keyof Credentials) => (event: ChangeEvent<HTMLInputElement>) =>
     setCredentials((typed) => ({ ...typed, [field]: event.target.value }));
 
   const submit = async (event: FormEvent) => {
@@ -79,46 +79,34 @@ export function SignInScreen({ services }: { services: Pick<RootServices, 'api' 
 
         <form className="sign-in__form" onSubmit={submit} aria-label={text(mode)}>
           {registering && (
-            <label className="sign-in__field">
-              <span className="sign-in__label">{text('nickname')}</span>
-              <input
-                className="sign-in__input"
-                name="nickname"
-                autoComplete="nickname"
-                maxLength={NICKNAME_MAX_LENGTH}
-                placeholder={text('nicknamePlaceholder')}
-                required
-                value={credentials.nickname}
-                onChange={edit('nickname')}
-              />
-            </label>
+            <SignInField
+              label={text('nickname')}
+              name="nickname"
+              autoComplete="nickname"
+              maxLength={NICKNAME_MAX_LENGTH}
+              placeholder={text('nicknamePlaceholder')}
+              value={credentials.nickname}
+              onChange={edit('nickname')}
+            />
           )}
-          <label className="sign-in__field">
-            <span className="sign-in__label">{text('email')}</span>
-            <input
-              className="sign-in__input"
-              type="email"
-              name="email"
-              autoComplete="email"
-              placeholder={text('emailPlaceholder')}
-              required
-              value={credentials.email}
-              onChange={edit('email')}
-            />
-          </label>
-          <label className="sign-in__field">
-            <span className="sign-in__label">{text('password')}</span>
-            <input
-              className="sign-in__input"
-              type="password"
-              name="password"
-              autoComplete={registering ? 'new-password' : 'current-password'}
-              placeholder="••••••••"
-              required
-              value={credentials.password}
-              onChange={edit('password')}
-            />
-          </label>
+          <SignInField
+            label={text('email')}
+            type="email"
+            name="email"
+            autoComplete="email"
+            placeholder={text('emailPlaceholder')}
+            value={credentials.email}
+            onChange={edit('email')}
+          />
+          <SignInField
+            label={text('password')}
+            type="password"
+            name="password"
+            autoComplete={registering ? 'new-password' : 'current-password'}
+            placeholder="••••••••"
+            value={credentials.password}
+            onChange={edit('password')}
+          />
           {error && (
             <p className="sign-in__error" role="alert">
               {error}
@@ -130,5 +118,15 @@ export function SignInScreen({ services }: { services: Pick<RootServices, 'api' 
         </form>
       </section>
     </div>
+  );
+}
+
+/** A labelled, required input of the form. */
+function SignInField({ label, ...input }: { label: string } & ComponentProps<'input'>) {
+  return (
+    <label className="sign-in__field">
+      <span className="sign-in__label">{label}</span>
+      <input className="sign-in__input" required {...input} />
+    </label>
   );
 }
