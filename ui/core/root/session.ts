@@ -4,7 +4,6 @@ import { isJsonObject } from '../json';
 import type { WireUser } from '../service/api/wire';
 import type { AppStore } from '../store/composition';
 import type { CurrentUser } from '../store/records';
-import { changes } from '../store/stateChanges';
 
 export const UNKNOWN_USER_NAME = 'Unknown';
 
@@ -35,9 +34,7 @@ export function currentUserFromWire(user: WireUser, fallbackName: string): Curre
 export function enterSession(store: StoreApi<AppStore>, user: WireUser, fallbackName: string) {
   const actions = store.getState();
   actions.setCurrentUser(currentUserFromWire(user, fallbackName));
-  // The gateway is not connected before a user is signed in, so the status is only stored
-  // here; the gateway hands it to the service once it has identified.
-  store.setState((state) => changes(state, { myCustomStatus: user.customStatus ?? '' }));
+  actions.setMyCustomStatus(user.customStatus ?? '');
   void actions.refreshFriends();
   void actions.refreshServerInvites();
 }

@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useState } from 'react';
 import { useStore, type StoreApi } from 'zustand';
 import { startBridge } from '../host/bridgeStart';
+import { notificationBridgeHandlers } from '../notifications/notificationBridge';
 import { startEndpointSupervision } from '../service/supervision';
 import type { AppStore } from '../store/composition';
 import { pushCloseBehaviorToHost } from '../store/slices/closeBehavior';
@@ -16,7 +17,7 @@ export function useStartupDuties(services: RootServices): boolean {
   useDocumentTheme(store);
   // The realtime gateway connection starts here: always mounted, connected while signed in.
   useEffect(() => {
-    void startBridge();
+    void startBridge(notificationBridgeHandlers(store));
     void pushCloseBehaviorToHost(store);
   }, [store]);
   useEffect(() => startEndpointSupervision(endpoints, store.getState()), [endpoints, store]);

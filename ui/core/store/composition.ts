@@ -1,5 +1,23 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
+import { createMembersSlice, type MembersActions } from '../../communities/members/membersSlice';
+import { createRolesSlice, type RolesActions } from '../../communities/roles/rolesSlice';
+import { createMessagesSlice, type MessagesActions } from '../../conversations/chat/messagesSlice';
+import { createTypingSlice, type TypingActions } from '../../conversations/composer/typingSlice';
+import {
+  createPresenceSlice,
+  type PresenceActions,
+} from '../../conversations/presence/presenceSlice';
+import { createProfileSlice, type ProfileActions } from '../../conversations/presence/profileSlice';
+import { createPinsSlice, type PinsActions } from '../../conversations/reactions/pinsSlice';
+import {
+  createReactionsSlice,
+  type ReactionsActions,
+} from '../../conversations/reactions/reactionsSlice';
+import {
+  createVoicePresenceSlice,
+  type VoicePresenceActions,
+} from '../../voice/voicePresenceSlice';
 import type { ServiceApi } from '../service/serviceApi';
 import { createPersistStorage, type TextStorage } from './persistence/persistStorage';
 import {
@@ -33,7 +51,16 @@ export type AppActions = SessionActions &
   ReadActions &
   ToastActions &
   CloseBehaviorActions &
-  InterfacePreferencesActions;
+  InterfacePreferencesActions &
+  MessagesActions &
+  TypingActions &
+  PresenceActions &
+  ProfileActions &
+  ReactionsActions &
+  PinsActions &
+  RolesActions &
+  MembersActions &
+  VoicePresenceActions;
 
 export type AppStore = AppState & AppActions;
 
@@ -58,6 +85,15 @@ export function createAppStore({ api, storage }: AppStoreOptions) {
         ...createToastsSlice(set, get, context),
         ...createCloseBehaviorSlice(set, get, context),
         ...createInterfacePreferencesSlice(set, get, context),
+        ...createMessagesSlice(set, get, context),
+        ...createTypingSlice(set, get, context),
+        ...createPresenceSlice(set, get, context),
+        ...createProfileSlice(set, get, context),
+        ...createReactionsSlice(set, get, context),
+        ...createPinsSlice(set, get, context),
+        ...createRolesSlice(set, get, context),
+        ...createMembersSlice(set, get, context),
+        ...createVoicePresenceSlice(set, get, context),
       }),
       {
         name: PERSISTED_STORE_KEY,

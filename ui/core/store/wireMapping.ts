@@ -1,11 +1,33 @@
-import type { WireChannel, WireFriend, WireServer } from '../service/api/wire';
-import type { ChannelRecord, FriendProfile, ServerRank, ServerRecord } from './records';
+import type {
+  WireChannel,
+  WireFriend,
+  WireMember,
+  WireRole,
+  WireServer,
+} from '../service/api/wire';
+import type {
+  ChannelRecord,
+  FriendProfile,
+  MemberRecord,
+  PresenceStatus,
+  RoleRecord,
+  ServerRank,
+  ServerRecord,
+} from './records';
 
 const RANKS: readonly string[] = ['owner', 'moderator', 'member'] satisfies ServerRank[];
+const STATUSES: readonly string[] = ['online', 'dnd', 'offline'] satisfies PresenceStatus[];
 
 /** A rank from the wire; anything that is not a known rank counts as absent. */
 export function parseRank(value: unknown): ServerRank | undefined {
   return typeof value === 'string' && RANKS.includes(value) ? (value as ServerRank) : undefined;
+}
+
+/** A presence status from the wire; anything else is shown like "online", so it becomes that. */
+export function parseStatus(value: unknown): PresenceStatus {
+  return typeof value === 'string' && STATUSES.includes(value)
+    ? (value as PresenceStatus)
+    : 'online';
 }
 
 export function mapChannel(wire: WireChannel): ChannelRecord {
@@ -42,4 +64,29 @@ export function mapFriendProfile(wire: WireFriend): FriendProfile {
     avatar: wire.avatar ?? '',
     avatarFrame: wire.avatarFrame ?? '',
   };
+}
+
+export function mapRole(wire: WireRole): RoleRecord {
+  return { id: wire.id, name: wire.name ?? '', color: wire.color ?? '' };
+}
+
+export function mapMember(wire: WireMember): MemberRecord {
+  const member: MemberRecord = {
+    id: wire.id,
+    name: wire.nickname ?? '',
+    serverNick: wire.serverNick ?? '',
+    nickColor: wire.nickColor ?? '',
+    roleColor: wire.roleColor ?? '',
+    roles: Array.isArray(wire.roles) ? wire.roles.map(mapRole) : [],
+    avatarFrame: wire.avatarFrame ?? '',
+    status: parseStatus(wire.status),
+    activity: wire.activity ?? '',
+    customStatus: wire.customStatus ?? '',
+    timeoutUntil: typeof wire.timeoutUntil === 'number' ? wire.timeoutUntil : 0,
+  };
+  const role = parseRank(wire.role);
+  if (typeof wire.avatar === 'string') member.avatar = wire.avatar;
+  if (role) member.role = role;
+  if (typeof wire.online === 'boolean') member.online = wire.online;
+  return member;
 }

@@ -1,0 +1,82 @@
+// Zephro desktop host: one window showing the embedded interface, with a command and event
+// bridge between the page and the host.
+
+#include <QApplication>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/host_bridge.h"
+#include "app/host_commands.h"
+#include "app/host_page.h"
+#include "app/injected_scripts.h"
+#include "app/main_window.h"
+#include "app/web_engine_setup.h"
+#include "core/app_state.h"
+#include "core/deployment_settings.h"
+#include "core/startup_invite.h"
+#include "platform/credential_store.h"
+#include "platform/display.h"
+#include "platform/foreground_window_probe.h"
+
+int main(int argc, char* argv[]) {
+    if (const auto problem = zephro::platform::displayProblem()) {
+        std::cerr << "zephro: " << *problem << '\n';
+        return 1;
+    }
+
+    // Facilities that must exist before the toolkit starts.
+    zephro::registerAppScheme();
+    zephro::configureEngine();
+
+    const std::vector<std::string> arguments(argv, argv + argc);
+    zephro_lib::AppState state(zephro_lib::findStartupInvite(arguments));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(zephro::deployment::kProductName.data(),
+                                                       zephro::deployment::kProductName.size()));
+    QApplication::setApplicationVersion(QString::fromUtf8(zephro::deployment::kVersion.data(),
+                                                          zephro::deployment::kVersion.size()));
+    QApplication::setDesktopFileName(QStringLiteral("zephro"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zephro/zephro.png")));
+
+    // The page must go before its profile; background commands finish before anything goes.
+    std::unique_ptr<QWebEngineProfile> profile(zephro::createAppProfile(nullptr));
+    zephro::MainWindow window(state, profile.get());
+    zephro::HostPage& page = window.page();
+
+    const auto foregroundProbe = zephro::platform::makeForegroundWindowProbe();
+    const auto credentials = zephro::platform::makeCredentialStore(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    zephro::HostEvents events;
+    QThreadPool blockingWork;
+    zephro::CommandServices services{state,        window,      events, *foregroundProbe,
+                                     *credentials, blockingWork};
+    const zephro_lib::CommandDispatcher dispatcher(zephro::hostCommands(services));
+    zephro::CommandChannel commands(dispatcher, page, nullptr);
+
+    QWebChannel channel;
+    zephro::publishBridge(channel, events, commands);
+    page.setWebChannel(&channel);
+    page.scripts().insert(zephro::hostBridgeScript());
+
+    QObject::connect(&window, &zephro::MainWindow::hiddenOnClose, &events,
+                     [&events] { events.emitEvent(zephro::kWindowHiddenEvent, nullptr); });
+
+    // Setup: the URL protocol and the tray join here with the desktop integrations.
+    page.grantMediaCaptureToApp();
+
+    page.load(zephro::appEntryUrl());
+    window.show();
+    const int exitCode = QApplication::exec();
+    blockingWork.waitForDone();
+    return exitCode;
+}

@@ -1,0 +1,86 @@
+#include "app/web_engine_setup.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
+
+#include "app/asset_scheme_handler.h"
+#include "core/content_security_policy.h"
+#include "core/deployment_settings.h"
+#include "core/embedded_assets.h"
+
+namespace zephro {
+
+QUrl appEntryUrl() { return QUrl(QString("%1://%2/index.html").arg(kAppScheme, kAppHost)); }
+
+QString appOrigin() { return QString("%1://%2").arg(kAppScheme, kAppHost); }
+
+bool isAppOrigin(const QUrl& url) {
+    return url.scheme() == kAppScheme && url.host() == kAppHost && url.port() == -1 &&
+           url.userInfo().isEmpty();
+}
+
+void registerAppScheme() {
+    QWebEngineUrlScheme scheme(kAppScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
+                    QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+namespace {
+
+bool hasSwitch(const QByteArray& flags, const QByteArray& name) {
+    return flags.split(' ').contains(name);
+}
+
+}  // namespace
+
+void configureEngine() {
+    // A page hidden to the tray keeps its timers and sockets at full rate.
+    static constexpr const char* kSwitches[] = {
+        "--disable-background-timer-throttling",
+        "--disable-renderer-backgrounding",
+    };
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified();
+    for (const char* flag : kSwitches) {
+        if (!hasSwitch(flags, flag)) {
+            flags += (flags.isEmpty() ? "" : " ");
+            flags += flag;
+        }
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    // With the GPU switched off (virtual displays, remote sessions) OpenGL would only be
+    // Mesa's software rasteriser, which costs tens of megabytes for nothing: the view then
+    // draws with Qt Quick's own software renderer and no GL stack is loaded at all.
+    if (hasSwitch(flags, "--disable-gpu")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        }
+    }
+
+    // The engine's report of its graphics set-up at every start is for debugging only.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
+QWebEngineProfile* createAppProfile(QObject* parent) {
+    auto* profile = new QWebEngineProfile(QStringLiteral("zephro"), parent);
+    const zephro_lib::PolicySources sources{
+        appOrigin().toStdString(),
+        std::string(deployment::kPrimaryOrigin),
+        std::string(deployment::kFallbackNodeHost),
+        std::string(deployment::kWebFontStylesheetOrigin),
+        std::string(deployment::kWebFontFileOrigin),
+    };
+    profile->installUrlSchemeHandler(
+        kAppScheme, new AssetSchemeHandler(zephro_lib::embeddedAssets(),
+                                           zephro_lib::contentSecurityPolicy(sources), profile));
+    return profile;
+}
+
+}  // namespace zephro

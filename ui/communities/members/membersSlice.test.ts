@@ -1,0 +1,90 @@
+// @vitest-environment node
+import type { WireMember } from '../../core/service/api/wire';
+import { createTestStore } from '../../core/testing/testStore';
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+function storeAnswering(members: WireMember[]) {
+  return createTestStore({ api: { getServerMembers: () => Promise.resolve({ members }) } });
+}
+
+describe('refreshServerMembers', () => {
+  it('maps every member with the defaults for what the service left out', async () => {
+    const store = storeAnswering([
+      {
+        id: 'u1',
+        nickname: 'Al',
+        serverNick: 'Алик',
+        nickColor: '#5865F2',
+        roleColor: '#ED4245',
+        roles: [{ id: 'r1', name: 'VIP' }],
+        avatar: 'al.png',
+        avatarFrame: 'gold',
+        role: 'owner',
+        online: true,
+        status: 'dnd',
+        activity: 'CS2',
+        customStatus: 'занят',
+        timeoutUntil: 5000,
+      },
+      { id: 'u2', nickname: 'Bo', role: 'admin', status: 'away' },
+    ]);
+
+    await store.getState().refreshServerMembers('s1');
+
+    expect(store.getState().serverMembers.s1).toEqual([
+      {
+        id: 'u1',
+        name: 'Al',
+        serverNick: 'Алик',
+        nickColor: '#5865F2',
+        roleColor: '#ED4245',
+        roles: [{ id: 'r1', name: 'VIP', color: '' }],
+        avatar: 'al.png',
+        avatarFrame: 'gold',
+        role: 'owner',
+        online: true,
+        status: 'dnd',
+        activity: 'CS2',
+        customStatus: 'занят',
+        timeoutUntil: 5000,
+      },
+      {
+        id: 'u2',
+        name: 'Bo',
+        serverNick: '',
+        nickColor: '',
+        roleColor: '',
+        roles: [],
+        avatarFrame: '',
+        status: 'online',
+        activity: '',
+        customStatus: '',
+        timeoutUntil: 0,
+      },
+    ]);
+  });
+
+  it('leaves the state untouched when the reloaded list is the same', async () => {
+    const store = storeAnswering([{ id: 'u1', nickname: 'Al' }]);
+    await store.getState().refreshServerMembers('s1');
+    const before = store.getState();
+
+    await store.getState().refreshServerMembers('s1');
+
+    expect(store.getState()).toBe(before);
+  });
+
+  it('only logs a failure', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = createTestStore();
+    const before = store.getState();
+
+    await store.getState().refreshServerMembers('s1');
+
+    expect(store.getState()).toBe(before);
+    expect(error).toHaveBeenCalledWith('refreshServerMembers failed:', expect.any(Error));
+  });
+});

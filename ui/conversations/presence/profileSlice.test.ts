@@ -1,0 +1,77 @@
+// @vitest-environment node
+import type { AppState } from '../../core/store/state';
+import { message } from '../../core/testing/records';
+import { createTestStore } from '../../core/testing/testStore';
+
+const bo = { id: 'u2', name: 'Bo', avatar: 'bo.png', avatarFrame: 'gold' };
+const cy = { id: 'u3', name: 'Cy', avatar: 'cy.png', avatarFrame: '' };
+
+function member(person: typeof bo) {
+  return {
+    ...person,
+    serverNick: '',
+    nickColor: '',
+    roleColor: '',
+    roles: [],
+    status: 'online' as const,
+    activity: '',
+    customStatus: '',
+    timeoutUntil: 0,
+  };
+}
+
+/** Bo appears everywhere a user can appear; Cy only as a friend. */
+function storeKnowingBo() {
+  const store = createTestStore();
+  const state: Partial<AppState> = {
+    currentUser: { ...bo, banner: '' },
+    friendProfiles: [bo, cy],
+    friendRequests: [bo],
+    usersInRoom: [bo],
+    serverMembers: { s1: [member(cy)], s2: [member(bo)] },
+    globalVoiceStates: { u2: { roomId: 'v1', name: 'Bo', avatar: 'bo.png', frame: 'gold' } },
+    messages: [message('m1', 'c1', { userId: 'u2', name: 'Bo', avatar: 'bo.png' })],
+  };
+  store.setState(state);
+  return store;
+}
+
+describe('applyUserProfileChange', () => {
+  it('renames the user everywhere they appear, but not in messages', () => {
+    const store = storeKnowingBo();
+    const before = store.getState();
+
+    store
+      .getState()
+      .applyUserProfileChange('u2', { name: 'Bob', avatar: 'bob.png', avatarFrame: '' });
+
+    const bob = { id: 'u2', name: 'Bob', avatar: 'bob.png', avatarFrame: '' };
+    const after = store.getState();
+    expect(after.currentUser).toEqual({ ...bob, banner: '' });
+    expect(after.friendProfiles).toEqual([bob, cy]);
+    expect(after.friendRequests).toEqual([bob]);
+    expect(after.usersInRoom).toEqual([bob]);
+    expect(after.serverMembers).toEqual({ s1: [member(cy)], s2: [member(bob)] });
+    expect(after.serverMembers.s1).toBe(before.serverMembers.s1);
+    expect(after.globalVoiceStates).toEqual({
+      u2: { roomId: 'v1', name: 'Bob', avatar: 'bob.png', frame: '' },
+    });
+    expect(after.messages).toBe(before.messages);
+  });
+
+  it('keeps the name and avatar a change leaves empty, and always takes the frame', () => {
+    const store = storeKnowingBo();
+    store.getState().applyUserProfileChange('u2', { name: '', avatar: '', avatarFrame: 'ice' });
+    expect(store.getState().friendProfiles[0]).toEqual({ ...bo, avatarFrame: 'ice' });
+  });
+
+  it.each([
+    ['a user the client does not know', 'u9', { name: 'Zed' }],
+    ['a change to what is already shown', 'u2', { name: 'Bo', avatarFrame: 'gold' }],
+  ])('leaves the state untouched for %s', (_case, userId, change) => {
+    const store = storeKnowingBo();
+    const before = store.getState();
+    store.getState().applyUserProfileChange(userId, change);
+    expect(store.getState()).toBe(before);
+  });
+});

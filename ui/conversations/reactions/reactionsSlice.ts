@@ -1,0 +1,93 @@
+import type { MessageRecord, ReactionEntry, ReactionUser } from '../../core/store/records';
+import type { SliceCreator } from '../../core/store/slice';
+import { ownEntry, withoutKey } from '../../core/store/stateChanges';
+
+/** One user's reaction as the gateway announces it (and as the optimistic toggle applies it). */
+export interface ReactionAdded {
+  message_id: string;
+  emoji: string;
+  user_id: string;
+  name: string;
+  avatar: string;
+}
+
+export type ReactionRemoved = Pick<ReactionAdded, 'message_id' | 'emoji' | 'user_id'>;
+
+export interface ReactionsActions {
+  /** Counts a user's reaction once; a reaction already counted changes nothing. */
+  applyReactionAdded(reaction: ReactionAdded): void;
+  /** Takes a user's reaction back; the chip goes when nobody listed is left. */
+  applyReactionRemoved(reaction: ReactionRemoved): void;
+}
+
+/** Reactors listed per reaction; the count goes on beyond them. */
+export const MAX_LISTED_REACTORS = 25;
+
+type Reactions = Record<string, ReactionEntry>;
+
+function withAddition(reactions: Reactions, reactor: ReactionUser, emoji: string, isMe: boolean) {
+  const entry = ownEntry(reactions, emoji);
+  if (!entry) return { ...reactions, [emoji]: { emoji, count: 1, me: isMe, users: [reactor] } };
+  const listed = entry.users.some(({ id }) => id === reactor.id);
+  const me = entry.me || isMe;
+  if (listed) return me === entry.me ? reactions : { ...reactions, [emoji]: { ...entry, me } };
+  const users = [...entry.users.slice(1 - MAX_LISTED_REACTORS), reactor];
+  return { ...reactions, [emoji]: { ...entry, count: entry.count + 1, me, users } };
+}
+
+/**
+ * Without one user's reaction. The count drops by one for a listed reactor, and for the user
+ * themself when marked as a reactor but not listed (large reactions list only 25); any other
+ * removal cannot be told apart from a repeat and changes nothing.
+ */
+function withRemoval(reactions: Reactions, userId: string, emoji: string, isMe: boolean) {
+  const entry = ownEntry(reactions, emoji);
+  if (!entry) return reactions;
+  const users = entry.users.filter(({ id }) => id !== userId);
+  const listed = users.length !== entry.users.length;
+  if (!listed && !(isMe && entry.me)) return reactions;
+  const count = entry.count - 1;
+  if (users.length === 0 || count <= 0) return withoutKey(reactions, emoji);
+  return { ...reactions, [emoji]: { ...entry, count, me: isMe ? false : entry.me, users } };
+}
+
+/** The message list with one message's reactions replaced; the same list when they are unchanged. */
+function withReactions(
+  messages: MessageRecord[],
+  messageId: string,
+  change: (reactions: Reactions) => Reactions,
+): MessageRecord[] {
+  const index = messages.findIndex(({ id }) => id === messageId);
+  const message = messages[index];
+  if (!message) return messages;
+  const before = message.reactions ?? {};
+  const after = change(before);
+  if (after === before) return messages;
+  const updated: MessageRecord = { ...message, reactions: after };
+  // A message without reactions has no reaction map at all.
+  if (Object.keys(after).length === 0) delete updated.reactions;
+  const next = [...messages];
+  next[index] = updated;
+  return next;
+}
+
+export const createReactionsSlice: SliceCreator<ReactionsActions> = (set) => ({
+  applyReactionAdded: ({ message_id, emoji, user_id, name, avatar }) =>
+    set((state) => {
+      const isMe = state.currentUser?.id === user_id;
+      const reactor = { id: user_id, name, avatar };
+      const messages = withReactions(state.messages, message_id, (reactions) =>
+        withAddition(reactions, reactor, emoji, isMe),
+      );
+      return messages === state.messages ? state : { messages };
+    }),
+
+  applyReactionRemoved: ({ message_id, emoji, user_id }) =>
+    set((state) => {
+      const isMe = state.currentUser?.id === user_id;
+      const messages = withReactions(state.messages, message_id, (reactions) =>
+        withRemoval(reactions, user_id, emoji, isMe),
+      );
+      return messages === state.messages ? state : { messages };
+    }),
+});
