@@ -9,11 +9,14 @@ import { useAppStore } from './core/store/appStore';
 import './core/theme/inter.css';
 import './core/theme/theme.css';
 
+// The stored token is read from protected storage while the first screen is being drawn.
+const storedToken = loadToken();
+
 const services: RootServices = {
   store: useAppStore,
   api: serviceApi,
   endpoints: serviceEndpoints,
-  token: { load: loadToken, set: setToken },
+  token: { load: () => storedToken, set: setToken },
 };
 
 const rootElement = document.getElementById('root');
