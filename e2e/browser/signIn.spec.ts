@@ -30,8 +30,8 @@ test('a token the service no longer accepts leads back to the sign-in screen', a
 
 test("a wrong password shows the service's own error text", async ({ page }) => {
   const account = newAccount();
-  await registerThroughApi(env.service.origin, account);
-  const refusal = await fetch(`${env.service.origin}/api/login`, {
+  await registerThroughApi(env.service.url, account);
+  const refusal = await fetch(`${env.service.url}/api/login`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ email: account.email, password: 'wrong' }),

@@ -22,10 +22,10 @@ export function newAccount(nickname = 'Тестер'): Account {
 
 /** Registers an account straight through the service; resolves to its token and user id. */
 export async function registerThroughApi(
-  serviceOrigin: string,
+  serviceUrl: string,
   account: Account,
 ): Promise<{ token: string; userId: string }> {
-  const response = await fetch(`${serviceOrigin}/api/register`, {
+  const response = await fetch(`${serviceUrl}/api/register`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(account),

@@ -1,4 +1,7 @@
 import { test } from '@playwright/test';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startService, type RunningService } from './service';
 import { serveStatic, type StaticSite } from './staticServer';
@@ -24,17 +27,30 @@ export interface Environment {
 export function useEnvironment(): Environment {
   let site: StaticSite | undefined;
   let service: RunningService | undefined;
+  let dataDir: string | undefined;
   const started = <T>(value: T | undefined, what: string): T => {
     if (value === undefined) throw new Error(`${what} is used outside a test`);
     return value;
   };
+  const start = async () => {
+    dataDir ??= await mkdtemp(join(tmpdir(), 'zephro-e2e-'));
+    service = await startService({
+      allowOrigins: [started(site, 'the interface').origin],
+      dataDir,
+    });
+  };
+  const removeData = async () => {
+    if (dataDir) await rm(dataDir, { recursive: true, force: true });
+    dataDir = undefined;
+  };
 
   test.beforeAll(async () => {
     site = await serveStatic(UI_DIST);
-    service = await startService({ allowOrigin: site.origin });
+    await start();
   });
   test.afterAll(async () => {
     await service?.stop();
+    await removeData();
     await site?.close();
   });
 
@@ -46,12 +62,9 @@ export function useEnvironment(): Environment {
       return started(service, 'the service');
     },
     async restartService({ freshData = false } = {}) {
-      const running = started(service, 'the service');
-      await running.stop();
-      service = await startService({
-        allowOrigin: started(site, 'the interface').origin,
-        ...(freshData ? {} : { dataDir: running.dataDir }),
-      });
+      await started(service, 'the service').stop();
+      if (freshData) await removeData();
+      await start();
     },
   };
 }
