@@ -1,3 +1,4 @@
+import { cpus, loadavg } from 'node:os';
 import { brotliCompressSync, constants } from 'node:zlib';
 // Playwright is installed in the end-to-end folder: it comes through its harness.
 import { newAccount, registerThroughUi } from '../../e2e/support/accounts';
@@ -103,6 +104,7 @@ test('start-up of the interface', async ({ browser }) => {
   const sizes = await assetSizes(coldStart!.assets);
   const lines = [
     `ui-startup: medians of ${RUNS} starts in headless Chromium against the real service`,
+    `  (machine: ${cpus().length} cores, load average ${loadavg()[0]!.toFixed(1)}; times grow with the load)`,
     `  navigation → sign-in screen (no token)   ${ms(signInMs).padStart(8)}   target ≤ ${TARGET_SIGN_IN_MS} ms: ${verdict(signInMs <= TARGET_SIGN_IN_MS)}`,
     `    of which loading and running the scripts ${ms(scriptsMs).padStart(7)}`,
     `  first start ever → sign-in screen (cold)  ${ms(coldStart!.ms).padStart(7)}`,
