@@ -51,7 +51,7 @@ test("a wrong password shows the service's own error text", async ({ page }) => 
 
 test('the chosen language and theme survive a reload', async ({ page }) => {
   await page.goto(env.appUrl);
-  await page.getByRole('button', { name: 'English' }).click();
+  await page.getByRole('button', { name: 'EN', exact: true }).click();
   await page.getByRole('button', { name: 'Theme' }).click();
   await expect(page.getByRole('tab', { name: 'Log in' })).toBeVisible();
   await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
@@ -60,7 +60,7 @@ test('the chosen language and theme survive a reload', async ({ page }) => {
   await expect(page.getByRole('tab', { name: 'Log in' })).toBeVisible();
   await expect(page.getByRole('button', { name: 'Sign In' })).toBeVisible();
   await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
-  await expect(page.getByRole('button', { name: 'English' })).toHaveAttribute(
+  await expect(page.getByRole('button', { name: 'EN', exact: true })).toHaveAttribute(
     'aria-pressed',
     'true',
   );

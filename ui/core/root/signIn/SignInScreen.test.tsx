@@ -61,7 +61,7 @@ describe('log-in', () => {
     const { user, field, password, submit } = await openSignIn({ login });
     await user.type(field('Email'), 'ann@example.com');
     await user.type(password(), 'pw');
-    await user.click(screen.getByRole('button', { name: 'English' }));
+    await user.click(screen.getByRole('button', { name: 'EN' }));
 
     await user.click(submit());
     expect(await screen.findByRole('alert')).toHaveTextContent('Authentication error');
@@ -146,11 +146,11 @@ describe('registration', () => {
 describe('language and theme switches', () => {
   it('switch the catalogue texts at once and flip the theme', async () => {
     const { user, store } = await openSignIn();
-    await user.click(screen.getByRole('button', { name: 'English' }));
+    await user.click(screen.getByRole('button', { name: 'EN' }));
 
     expect(screen.getByRole('tab', { name: 'Log in' })).toHaveAttribute('aria-selected', 'true');
     expect(screen.getByText('Encrypted, low-latency communication.')).toBeInTheDocument();
-    expect(screen.getByRole('button', { name: 'English' })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByRole('button', { name: 'EN' })).toHaveAttribute('aria-pressed', 'true');
     expect(store.getState().language).toBe('en');
 
     await user.click(screen.getByRole('button', { name: 'Theme' }));

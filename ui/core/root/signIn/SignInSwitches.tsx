@@ -19,7 +19,6 @@ export function SignInSwitches() {
             type="button"
             className="sign-in__switch"
             title={label}
-            aria-label={label}
             aria-pressed={code === language}
             onClick={() => setLanguage(code)}
           >
