@@ -1,14 +1,18 @@
 import { cpus, loadavg } from 'node:os';
 import { brotliCompressSync, constants } from 'node:zlib';
 // Playwright is installed in the end-to-end folder: it comes through its harness.
+import { fileURLToPath } from 'node:url';
 import { newAccount, registerThroughUi } from '../../e2e/support/accounts';
 import { test, useEnvironment, type BrowserContext } from '../../e2e/support/environment';
+import { serveStatic } from '../../e2e/support/staticServer';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
 const SIGN_IN_SCREEN = 'form';
 const MAIN_LAYOUT = 'nav[aria-label="Серверы"]';
 const TARGET_SIGN_IN_MS = 300;
 const TARGET_INITIAL_JS_BROTLI_KB = 150;
+/** Built by the run script: React alone, drawing one form. */
+const BASELINE_DIST = fileURLToPath(new URL('../.results/ui-startup-baseline', import.meta.url));
 
 const env = useEnvironment();
 
@@ -45,10 +49,14 @@ function watchFor(selector: string) {
   })();`;
 }
 
-async function timeStartup(context: BrowserContext, selector: string): Promise<StartupSample> {
+async function timeStartup(
+  context: BrowserContext,
+  selector: string,
+  url = env.appUrl,
+): Promise<StartupSample> {
   const page = await context.newPage();
   await page.addInitScript(watchFor(selector));
-  await page.goto(env.appUrl);
+  await page.goto(url);
   const sample = await page.waitForFunction(() => (window as { __startup?: unknown }).__startup);
   const result = (await sample.jsonValue()) as StartupSample;
   await page.close();
@@ -88,6 +96,16 @@ test('start-up of the interface', async ({ browser }) => {
   await signedOut.close();
   const [coldStart, ...warmStarts] = signIn;
 
+  // The floor: a bare React page with one form, started the same way from a server of its own.
+  const baselineSite = await serveStatic(BASELINE_DIST);
+  const baselineContext = await browser.newContext();
+  const baseline: StartupSample[] = [];
+  for (let run = 0; run <= RUNS; run += 1) {
+    baseline.push(await timeStartup(baselineContext, 'form', `${baselineSite.origin}/index.html`));
+  }
+  await baselineContext.close();
+  await baselineSite.close();
+
   // A stored token: one profile signed in once, then started again and again.
   const signedIn = await browser.newContext();
   const first = await signedIn.newPage();
@@ -101,12 +119,14 @@ test('start-up of the interface', async ({ browser }) => {
   const signInMs = median(warmStarts.map((sample) => sample.ms));
   const scriptsMs = median(warmStarts.map((sample) => sample.scriptsRun));
   const mainMs = median(main.map((sample) => sample.ms));
+  const baselineMs = median(baseline.slice(1).map((sample) => sample.ms));
   const sizes = await assetSizes(coldStart!.assets);
   const lines = [
     `ui-startup: medians of ${RUNS} starts in headless Chromium against the real service`,
     `  (machine: ${cpus().length} cores, load average ${loadavg()[0]!.toFixed(1)}; times grow with the load)`,
     `  navigation → sign-in screen (no token)   ${ms(signInMs).padStart(8)}   target ≤ ${TARGET_SIGN_IN_MS} ms: ${verdict(signInMs <= TARGET_SIGN_IN_MS)}`,
     `    of which loading and running the scripts ${ms(scriptsMs).padStart(7)}`,
+    `  bare React page with one form (floor)     ${ms(baselineMs).padStart(7)}   sign-in screen takes ${(signInMs / baselineMs).toFixed(2)}× as long`,
     `  first start ever → sign-in screen (cold)  ${ms(coldStart!.ms).padStart(7)}`,
     `  navigation → main layout (stored token)  ${ms(mainMs).padStart(8)}`,
     `  JavaScript before the first screen       ${kb(sizes.js.raw).padStart(9)} raw, ${kb(sizes.js.brotli)} Brotli   target ≤ ${TARGET_INITIAL_JS_BROTLI_KB} KB: ${verdict(sizes.js.brotli <= TARGET_INITIAL_JS_BROTLI_KB * 1024)}`,
