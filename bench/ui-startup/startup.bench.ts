@@ -1,7 +1,7 @@
 import { cpus, loadavg } from 'node:os';
+import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
 // Playwright is installed in the end-to-end folder: it comes through its harness.
-import { fileURLToPath } from 'node:url';
 import { newAccount, registerThroughUi } from '../../e2e/support/accounts';
 import { test, useEnvironment, type BrowserContext } from '../../e2e/support/environment';
 import { serveStatic } from '../../e2e/support/staticServer';
@@ -63,6 +63,18 @@ async function timeStartup(
   return result;
 }
 
+/** Starts the page `count` times, one after another, in the same browser profile. */
+async function startsIn(
+  context: BrowserContext,
+  selector: string,
+  count: number,
+  url = env.appUrl,
+): Promise<StartupSample[]> {
+  const samples: StartupSample[] = [];
+  for (let run = 0; run < count; run += 1) samples.push(await timeStartup(context, selector, url));
+  return samples;
+}
+
 async function assetSizes(urls: string[]) {
   const sizes = { js: { raw: 0, brotli: 0 }, css: { raw: 0, brotli: 0 } };
   for (const url of new Set(urls)) {
@@ -88,21 +100,20 @@ const verdict = (ok: boolean) => (ok ? 'within target' : 'OVER TARGET');
 
 test('start-up of the interface', async ({ browser }) => {
   // No stored token: a profile nobody ever signed in with, started again and again. The first
-  // start is a cold one (nothing cached yet); the median is taken over the others.
+  // start is a cold one (nothing cached yet); the medians leave it out.
   const signedOut = await browser.newContext();
-  const signIn: StartupSample[] = [];
-  for (let run = 0; run <= RUNS; run += 1)
-    signIn.push(await timeStartup(signedOut, SIGN_IN_SCREEN));
+  const [coldStart, ...warmStarts] = await startsIn(signedOut, SIGN_IN_SCREEN, RUNS + 1);
   await signedOut.close();
-  const [coldStart, ...warmStarts] = signIn;
 
   // The floor: a bare React page with one form, started the same way from a server of its own.
   const baselineSite = await serveStatic(BASELINE_DIST);
   const baselineContext = await browser.newContext();
-  const baseline: StartupSample[] = [];
-  for (let run = 0; run <= RUNS; run += 1) {
-    baseline.push(await timeStartup(baselineContext, 'form', `${baselineSite.origin}/index.html`));
-  }
+  const [, ...baseline] = await startsIn(
+    baselineContext,
+    'form',
+    RUNS + 1,
+    `${baselineSite.origin}/index.html`,
+  );
   await baselineContext.close();
   await baselineSite.close();
 
@@ -112,14 +123,13 @@ test('start-up of the interface', async ({ browser }) => {
   await first.goto(env.appUrl);
   await registerThroughUi(first, newAccount('Замер'));
   await first.close();
-  const main: StartupSample[] = [];
-  for (let run = 0; run < RUNS; run += 1) main.push(await timeStartup(signedIn, MAIN_LAYOUT));
+  const main = await startsIn(signedIn, MAIN_LAYOUT, RUNS);
   await signedIn.close();
 
   const signInMs = median(warmStarts.map((sample) => sample.ms));
   const scriptsMs = median(warmStarts.map((sample) => sample.scriptsRun));
   const mainMs = median(main.map((sample) => sample.ms));
-  const baselineMs = median(baseline.slice(1).map((sample) => sample.ms));
+  const baselineMs = median(baseline.map((sample) => sample.ms));
   const sizes = await assetSizes(coldStart!.assets);
   const lines = [
     `ui-startup: medians of ${RUNS} starts in headless Chromium against the real service`,
