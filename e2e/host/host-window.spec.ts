@@ -91,7 +91,8 @@ test('the host window: bridge commands, close to tray, show again, close to exit
     await waitForWindowState('viewable');
 
     await test.step('the embedded interface runs under its content security policy', async () => {
-      expect(await page.evaluate('document.body.innerText')).toContain('Zephro');
+      // The loading screen has no text; the sign-in screen follows once the token is read.
+      await page.waitFor(`document.body.innerText.includes('Zephro')`);
       const policy = await page.evaluate<string>(
         `document.querySelector('meta[http-equiv="Content-Security-Policy"]').content`,
       );
