@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useState } from 'react';
 import { useStore, type StoreApi } from 'zustand';
+import { startGatewayConnection } from '../gateway/gatewayConnection';
 import { startBridge } from '../host/bridgeStart';
 import { notificationBridgeHandlers } from '../notifications/notificationBridge';
 import { startEndpointSupervision } from '../service/supervision';
@@ -15,7 +16,8 @@ import { runStartupSignInCheck } from './startupSignInCheck';
 export function useStartupDuties(services: RootServices): boolean {
   const { store, endpoints } = services;
   useDocumentTheme(store);
-  // The realtime gateway connection starts here: always mounted, connected while signed in.
+  // Always mounted; it connects while a user is signed in.
+  useEffect(() => startGatewayConnection({ store, endpoints }), [store, endpoints]);
   useEffect(() => {
     void startBridge(notificationBridgeHandlers(store));
     void pushCloseBehaviorToHost(store);
