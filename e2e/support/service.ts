@@ -35,7 +35,7 @@ const startTimeoutMs = 10_000;
 const stopTimeoutMs = 5_000;
 
 export async function startService(options: ServiceOptions = {}): Promise<RunningService> {
-  const port = options.port ?? 3001;
+  const port = options.port ?? defaultServicePort();
   const url = `http://127.0.0.1:${port}`;
   const ownDataDir = options.dataDir === undefined;
   const dataDir = options.dataDir ?? (await mkdtemp(path.join(tmpdir(), 'zephro-e2e-')));
@@ -100,4 +100,13 @@ async function stopProcess(
   const timer = setTimeout(() => child.kill('SIGKILL'), stopTimeoutMs);
   await exited;
   clearTimeout(timer);
+}
+
+/**
+ * The port of the interface's primary origin: 3001 as deployed, or the one a test build was made
+ * for with ZEPHRO_PRIMARY_ORIGIN (so several checkouts can run their suites side by side).
+ */
+function defaultServicePort(): number {
+  const origin = process.env.ZEPHRO_PRIMARY_ORIGIN;
+  return origin ? Number(new URL(origin).port) : 3001;
 }
