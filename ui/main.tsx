@@ -1,15 +1,29 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { AppRoot } from './core/root/AppRoot';
+import type { RootServices } from './core/root/rootServices';
+import { serviceEndpoints } from './core/service/endpoints';
+import { serviceApi } from './core/service/serviceApi';
+import { loadToken, setToken } from './core/service/token';
+import { useAppStore } from './core/store/appStore';
+import './core/theme/inter.css';
+import './core/theme/theme.css';
 
-function App() {
-  return <main className="app-loading">Zephro</main>;
-}
+// The stored token is read from protected storage while the first screen is being drawn.
+const storedToken = loadToken();
+
+const services: RootServices = {
+  store: useAppStore,
+  api: serviceApi,
+  endpoints: serviceEndpoints,
+  token: { load: () => storedToken, set: setToken },
+};
 
 const rootElement = document.getElementById('root');
 if (rootElement) {
   createRoot(rootElement).render(
     <StrictMode>
-      <App />
+      <AppRoot services={services} />
     </StrictMode>,
   );
 }

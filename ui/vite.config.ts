@@ -11,6 +11,8 @@ function deploymentSettings(): Record<string, unknown> {
   const settings = JSON.parse(readFileSync(deploymentFile, 'utf8')) as Record<string, unknown>;
   return {
     ...settings,
+    // Builds for another service (and parallel end-to-end runs) may name their own origin.
+    primaryOrigin: process.env.ZEPHRO_PRIMARY_ORIGIN ?? settings.primaryOrigin,
     turnUsername: process.env.ZEPHRO_TURN_USERNAME ?? '',
     turnCredential: process.env.ZEPHRO_TURN_CREDENTIAL ?? '',
   };

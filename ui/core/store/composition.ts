@@ -30,6 +30,10 @@ import {
 } from './persistence/persistedState';
 import type { StoreContext } from './slice';
 import { createCloseBehaviorSlice, type CloseBehaviorActions } from './slices/closeBehavior';
+import {
+  createInterfacePreferencesSlice,
+  type InterfacePreferencesActions,
+} from './slices/interfacePreferences';
 import { createReadsSlice, type ReadActions } from './slices/reads';
 import { createSelectionSlice, type SelectionActions } from './slices/selection';
 import { createServersSlice, type ServersActions } from './slices/servers';
@@ -47,6 +51,7 @@ export type AppActions = SessionActions &
   ReadActions &
   ToastActions &
   CloseBehaviorActions &
+  InterfacePreferencesActions &
   MessagesActions &
   TypingActions &
   PresenceActions &
@@ -79,6 +84,7 @@ export function createAppStore({ api, storage }: AppStoreOptions) {
         ...createReadsSlice(set, get, context),
         ...createToastsSlice(set, get, context),
         ...createCloseBehaviorSlice(set, get, context),
+        ...createInterfacePreferencesSlice(set, get, context),
         ...createMessagesSlice(set, get, context),
         ...createTypingSlice(set, get, context),
         ...createPresenceSlice(set, get, context),

@@ -1,0 +1,145 @@
+// Gateway fan-out: 200 clients in one server, chat sent on room sockets at a rising rate.
+// Prints, per rate, the messages sent and gateway deliveries per second and the delivery
+// latency (send on a room socket → ChatMessage on a member's gateway) at p50 and p99.
+// Then `wrk` on GET /api/messages when wrk is installed.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import {
+  api,
+  freePort,
+  freshDataDir,
+  identify,
+  joinRoom,
+  percentile,
+  registerUsers,
+  removeDir,
+  sharedServer,
+  sleep,
+  startService,
+  stopService,
+} from './lib.mjs';
+
+const clients = 200;
+const senders = 10;
+const rates = [10, 20, 40, 80, 160];
+const phaseMs = 5000;
+const drainMs = 1500;
+const target = { rate: 20, p99Ms: 50 };
+
+const dataDir = await freshDataDir();
+const service = await startService(await freePort(), dataDir);
+try {
+  const users = await registerUsers(service, clients, 'fan');
+  const { channel } = await sharedServer(service, users);
+  const gateways = [];
+  for (let start = 0; start < clients; start += 50) {
+    gateways.push(
+      ...(await Promise.all(users.slice(start, start + 50).map((u) => identify(service, u.token)))),
+    );
+  }
+  const rooms = await Promise.all(
+    users.slice(0, senders).map((u) => joinRoom(service, u.token, channel)),
+  );
+
+  let phase = null; // { rate, latencies, deliveries }
+  for (const socket of gateways) {
+    socket.on('message', (data) => {
+      const text = data.toString();
+      if (!text.includes('"ChatMessage"')) return;
+      const event = JSON.parse(text);
+      const [tag, sentAt] = event.text.split('|');
+      if (!phase || tag !== String(phase.rate)) return;
+      phase.deliveries += 1;
+      phase.latencies.push(performance.now() - Number(sentAt));
+    });
+  }
+
+  console.log(`${clients} gateway clients in one server, ${senders} room sockets sending`);
+  console.log(
+    'rate msg/s | sent msg/s | delivered/s | p50 ms | p99 ms | max ms | missing | service CPU ms/msg',
+  );
+  const results = [];
+  for (const rate of rates) {
+    phase = { rate, latencies: [], deliveries: 0 };
+    let sent = 0;
+    const cpuBefore = cpuMs(service.child.pid);
+    const started = performance.now();
+    while (performance.now() - started < phaseMs) {
+      const due = Math.floor(((performance.now() - started) / 1000) * rate);
+      while (sent < due) {
+        rooms[sent % senders].send(
+          JSON.stringify({ type: 'ChatMessage', text: `${rate}|${performance.now()}` }),
+        );
+        sent += 1;
+      }
+      await sleep(2);
+    }
+    const elapsed = (performance.now() - started) / 1000;
+    await sleep(drainMs);
+    const cpuPerMessage = (cpuMs(service.child.pid) - cpuBefore) / Math.max(sent, 1);
+    const sorted = phase.latencies.sort((a, b) => a - b);
+    const row = {
+      rate,
+      sentPerSecond: sent / elapsed,
+      deliveredPerSecond: phase.deliveries / elapsed,
+      p50: percentile(sorted, 50),
+      p99: percentile(sorted, 99),
+      max: sorted[sorted.length - 1] ?? NaN,
+      missing: sent * clients - phase.deliveries,
+    };
+    results.push(row);
+    console.log(
+      [
+        String(rate).padStart(10),
+        row.sentPerSecond.toFixed(1).padStart(10),
+        row.deliveredPerSecond.toFixed(0).padStart(11),
+        row.p50.toFixed(1).padStart(6),
+        row.p99.toFixed(1).padStart(6),
+        row.max.toFixed(1).padStart(6),
+        String(row.missing).padStart(7),
+        cpuPerMessage.toFixed(2).padStart(18),
+      ].join(' | '),
+    );
+  }
+  const atTarget = results.find((r) => r.rate === target.rate);
+  console.log(
+    `target ${clients} clients × ${target.rate} msg/s with p99 < ${target.p99Ms} ms: ` +
+      `p99 ${atTarget.p99.toFixed(1)} ms — ${atTarget.p99 < target.p99Ms && atTarget.missing === 0 ? 'met' : 'NOT met'}`,
+  );
+  for (const socket of [...gateways, ...rooms]) socket.close();
+
+  runWrk(service, users[0].token, channel);
+} finally {
+  await stopService(service);
+  await removeDir(dataDir);
+}
+
+// User plus system CPU time of a process so far, in milliseconds.
+function cpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  const ticks = Number(fields[11]) + Number(fields[12]);
+  return (ticks * 1000) / 100;
+}
+
+function runWrk(service, token, channel) {
+  const url = `${service.url}/api/messages?room_id=${channel}`;
+  let output;
+  try {
+    output = execFileSync(
+      'wrk',
+      ['-t2', '-c32', '-d5s', '--latency', '-H', `Authorization: Bearer ${token}`, url],
+      { encoding: 'utf8' },
+    );
+  } catch (error) {
+    console.log(`wrk not run (${error.code === 'ENOENT' ? 'not installed' : error.message})`);
+    return;
+  }
+  const requests = output.match(/Requests\/sec:\s+([\d.]+)/)?.[1];
+  const p50 = output.match(/50%\s+([\d.]+\w+)/)?.[1];
+  const p99 = output.match(/99%\s+([\d.]+\w+)/)?.[1];
+  const errors = output.match(/Non-2xx or 3xx responses: (\d+)/)?.[1] ?? '0';
+  console.log(
+    `wrk GET /api/messages (page of 50 with reactions), 2 threads, 32 connections, 5 s: ` +
+      `${requests} requests/s, latency p50 ${p50}, p99 ${p99}, non-2xx ${errors}`,
+  );
+}

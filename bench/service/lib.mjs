@@ -1,0 +1,151 @@
+// Shared by the service benchmarks: starting zephro-service on a free loopback port with a
+// fresh data directory, HTTP helpers and WebSocket clients (the `ws` package of e2e/).
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const require = createRequire(new URL('../../e2e/package.json', import.meta.url));
+export const WebSocket = require('ws');
+
+export const serviceBinary = fileURLToPath(
+  new URL('../../build/service/zephro-service', import.meta.url),
+);
+
+export async function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export async function freshDataDir() {
+  return mkdtemp(path.join(tmpdir(), 'zephro-bench-'));
+}
+
+export const removeDir = (dir) => rm(dir, { recursive: true, force: true });
+
+// Registration hashes at the test cost: these benchmarks measure messaging, not Argon2id.
+export async function startService(port, dataDir) {
+  const child = spawn(
+    serviceBinary,
+    ['--listen', `127.0.0.1:${port}`, '--data', dataDir, '--password-hash-cost', 'test'],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const url = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 200; i++) {
+    try {
+      if ((await fetch(`${url}/api/health`)).ok) return { child, exited, url, port };
+    } catch {
+      // not listening yet
+    }
+    await sleep(50);
+  }
+  child.kill('SIGKILL');
+  throw new Error('zephro-service did not start');
+}
+
+export async function stopService(service, signal = 'SIGTERM') {
+  service.child.kill(signal);
+  await service.exited;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function api(service, method, apiPath, body, token) {
+  const reply = await fetch(`${service.url}${apiPath}`, {
+    method,
+    headers: {
+      'Content-Type': 'application/json',
+      ...(token ? { Authorization: `Bearer ${token}` } : {}),
+    },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await reply.json().catch(() => ({}));
+  if (!reply.ok) throw new Error(`${method} ${apiPath}: ${reply.status} ${json.error ?? ''}`);
+  return json;
+}
+
+// Registers `count` users, `batch` at a time.
+export async function registerUsers(service, count, prefix, batch = 20) {
+  const users = [];
+  for (let start = 0; start < count; start += batch) {
+    const group = [];
+    for (let i = start; i < Math.min(count, start + batch); i++) {
+      group.push(
+        api(service, 'POST', '/api/register', {
+          nickname: `${prefix}${i}`,
+          email: `${prefix}${i}@bench.test`,
+          password: 'bench',
+        }).then((reply) => ({ id: reply.user.id, token: reply.token })),
+      );
+    }
+    users.push(...(await Promise.all(group)));
+  }
+  return users;
+}
+
+// A server of the first user that every other user has joined; its text channel id.
+export async function sharedServer(service, users) {
+  const [owner, ...others] = users;
+  const { server } = await api(service, 'POST', '/api/servers', { name: 'bench' }, owner.token);
+  const { link } = await api(
+    service,
+    'POST',
+    `/api/servers/${server.id}/invite-link`,
+    {},
+    owner.token,
+  );
+  for (let start = 0; start < others.length; start += 20) {
+    await Promise.all(
+      others
+        .slice(start, start + 20)
+        .map((user) => api(service, 'POST', '/api/join-link', { code: link }, user.token)),
+    );
+  }
+  return { server, channel: server.channels.find((c) => c.type === 'text').id };
+}
+
+// An identified socket; resolves once "Identified" arrived.
+export function identify(service, token) {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(`ws://127.0.0.1:${service.port}/ws`);
+    socket.once('error', reject);
+    socket.once('open', () => socket.send(JSON.stringify({ type: 'Identify', token })));
+    const onMessage = (data) => {
+      if (JSON.parse(data.toString()).type === 'Identified') {
+        socket.off('message', onMessage);
+        resolve(socket);
+      }
+    };
+    socket.on('message', onMessage);
+  });
+}
+
+// A room socket joined to the room; resolves once "RoomUsers" arrived.
+export async function joinRoom(service, token, roomId) {
+  const socket = await identify(service, token);
+  await new Promise((resolve) => {
+    const onMessage = (data) => {
+      if (JSON.parse(data.toString()).type === 'RoomUsers') {
+        socket.off('message', onMessage);
+        resolve();
+      }
+    };
+    socket.on('message', onMessage);
+    socket.send(JSON.stringify({ type: 'JoinRoom', room_id: roomId }));
+  });
+  return socket;
+}
+
+export function percentile(sorted, p) {
+  if (sorted.length === 0) return NaN;
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}

@@ -1,0 +1,19 @@
+import type { PlaywrightTestConfig } from '@playwright/test';
+import endToEnd from '../../e2e/playwright.config';
+
+const browserProject = endToEnd.projects?.find((project) => project.name === 'browser');
+
+// The start-up benchmark runs as one Playwright test so that it can share the end-to-end
+// harness (built interface, real service); it prints its figures instead of asserting them.
+const config: PlaywrightTestConfig = {
+  testDir: '.',
+  testMatch: 'startup.bench.ts',
+  workers: 1,
+  timeout: 300_000,
+  reporter: [['line']],
+  outputDir: '../.results/ui-startup',
+  // The same browser, with the same flags, as the end-to-end tests.
+  use: browserProject?.use ?? {},
+};
+
+export default config;

@@ -1,0 +1,146 @@
+import { cpus, loadavg } from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { brotliCompressSync, constants } from 'node:zlib';
+// Playwright is installed in the end-to-end folder: it comes through its harness.
+import { newAccount, registerThroughUi } from '../../e2e/support/accounts';
+import { test, useEnvironment, type BrowserContext } from '../../e2e/support/environment';
+import { serveStatic } from '../../e2e/support/staticServer';
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 15);
+const SIGN_IN_SCREEN = 'form';
+const MAIN_LAYOUT = 'nav[aria-label="Серверы"]';
+const TARGET_SIGN_IN_MS = 300;
+const TARGET_INITIAL_JS_BROTLI_KB = 150;
+/** Built by the run script: React alone, drawing one form. */
+const BASELINE_DIST = fileURLToPath(new URL('../.results/ui-startup-baseline', import.meta.url));
+
+const env = useEnvironment();
+
+interface StartupSample {
+  /** Milliseconds from the start of navigation until the screen was in the document. */
+  ms: number;
+  /** Milliseconds from the start of navigation until the page's scripts had run (0 if later). */
+  scriptsRun: number;
+  /** Scripts and style sheets requested before that moment. */
+  assets: string[];
+}
+
+/**
+ * Records, inside the page, the moment an element matching `selector` first enters the
+ * document, and the scripts and style sheets requested before it.
+ */
+function watchFor(selector: string) {
+  return `(() => {
+    const done = () => {
+      const ms = performance.now();
+      const assets = performance
+        .getEntriesByType('resource')
+        .filter((entry) => entry.startTime <= ms && /\\.(js|css)(\\?|$)/.test(entry.name))
+        .map((entry) => entry.name);
+      const [navigation] = performance.getEntriesByType('navigation');
+      window.__startup = { ms, assets, scriptsRun: navigation.domContentLoadedEventStart };
+    };
+    new MutationObserver((_records, observer) => {
+      if (document.querySelector(${JSON.stringify(selector)})) {
+        observer.disconnect();
+        done();
+      }
+    }).observe(document, { childList: true, subtree: true });
+  })();`;
+}
+
+async function timeStartup(
+  context: BrowserContext,
+  selector: string,
+  url = env.appUrl,
+): Promise<StartupSample> {
+  const page = await context.newPage();
+  await page.addInitScript(watchFor(selector));
+  await page.goto(url);
+  const sample = await page.waitForFunction(() => (window as { __startup?: unknown }).__startup);
+  const result = (await sample.jsonValue()) as StartupSample;
+  await page.close();
+  return result;
+}
+
+/** Starts the page `count` times, one after another, in the same browser profile. */
+async function startsIn(
+  context: BrowserContext,
+  selector: string,
+  count: number,
+  url = env.appUrl,
+): Promise<StartupSample[]> {
+  const samples: StartupSample[] = [];
+  for (let run = 0; run < count; run += 1) samples.push(await timeStartup(context, selector, url));
+  return samples;
+}
+
+async function assetSizes(urls: string[]) {
+  const sizes = { js: { raw: 0, brotli: 0 }, css: { raw: 0, brotli: 0 } };
+  for (const url of new Set(urls)) {
+    const body = Buffer.from(await (await fetch(url)).arrayBuffer());
+    const kind = new URL(url).pathname.endsWith('.css') ? sizes.css : sizes.js;
+    kind.raw += body.length;
+    kind.brotli += brotliCompressSync(body, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
+    }).length;
+  }
+  return sizes;
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+}
+
+const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
+const ms = (value: number) => `${value.toFixed(0)} ms`;
+const verdict = (ok: boolean) => (ok ? 'within target' : 'OVER TARGET');
+
+test('start-up of the interface', async ({ browser }) => {
+  // No stored token: a profile nobody ever signed in with, started again and again. The first
+  // start is a cold one (nothing cached yet); the medians leave it out.
+  const signedOut = await browser.newContext();
+  const [coldStart, ...warmStarts] = await startsIn(signedOut, SIGN_IN_SCREEN, RUNS + 1);
+  await signedOut.close();
+
+  // The floor: a bare React page with one form, started the same way from a server of its own.
+  const baselineSite = await serveStatic(BASELINE_DIST);
+  const baselineContext = await browser.newContext();
+  const [, ...baseline] = await startsIn(
+    baselineContext,
+    'form',
+    RUNS + 1,
+    `${baselineSite.origin}/index.html`,
+  );
+  await baselineContext.close();
+  await baselineSite.close();
+
+  // A stored token: one profile signed in once, then started again and again.
+  const signedIn = await browser.newContext();
+  const first = await signedIn.newPage();
+  await first.goto(env.appUrl);
+  await registerThroughUi(first, newAccount('Замер'));
+  await first.close();
+  const main = await startsIn(signedIn, MAIN_LAYOUT, RUNS);
+  await signedIn.close();
+
+  const signInMs = median(warmStarts.map((sample) => sample.ms));
+  const scriptsMs = median(warmStarts.map((sample) => sample.scriptsRun));
+  const mainMs = median(main.map((sample) => sample.ms));
+  const baselineMs = median(baseline.map((sample) => sample.ms));
+  const sizes = await assetSizes(coldStart!.assets);
+  const lines = [
+    `ui-startup: medians of ${RUNS} starts in headless Chromium against the real service`,
+    `  (machine: ${cpus().length} cores, load average ${loadavg()[0]!.toFixed(1)}; times grow with the load)`,
+    `  navigation → sign-in screen (no token)   ${ms(signInMs).padStart(8)}   target ≤ ${TARGET_SIGN_IN_MS} ms: ${verdict(signInMs <= TARGET_SIGN_IN_MS)}`,
+    `    of which loading and running the scripts ${ms(scriptsMs).padStart(7)}`,
+    `  bare React page with one form (floor)     ${ms(baselineMs).padStart(7)}   sign-in screen takes ${(signInMs / baselineMs).toFixed(2)}× as long`,
+    `  first start ever → sign-in screen (cold)  ${ms(coldStart!.ms).padStart(7)}`,
+    `  navigation → main layout (stored token)  ${ms(mainMs).padStart(8)}`,
+    `  JavaScript before the first screen       ${kb(sizes.js.raw).padStart(9)} raw, ${kb(sizes.js.brotli)} Brotli   target ≤ ${TARGET_INITIAL_JS_BROTLI_KB} KB: ${verdict(sizes.js.brotli <= TARGET_INITIAL_JS_BROTLI_KB * 1024)}`,
+    `  CSS before the first screen              ${kb(sizes.css.raw).padStart(9)} raw, ${kb(sizes.css.brotli)} Brotli`,
+  ];
+  console.log(`\n${lines.join('\n')}\n`);
+});

@@ -1,0 +1,21 @@
+import type { Page } from '@playwright/test';
+
+/** The sign-in screen's heading. */
+export const signInScreen = (page: Page) => page.getByRole('heading', { name: 'Zephro' });
+
+/** The server rail, present exactly while the main layout is shown. */
+export const mainLayout = (page: Page) => page.getByRole('navigation', { name: 'Серверы' });
+
+/** The sign-in or registration form and its fields, in Russian (the default language). */
+export function signInForm(page: Page) {
+  const form = page.getByRole('form');
+  return {
+    form,
+    nickname: form.getByRole('textbox', { name: 'Ник' }),
+    email: form.getByRole('textbox', { name: 'Email' }),
+    password: form.getByLabel('Пароль'),
+    submit: form.getByRole('button'),
+    error: form.getByRole('alert'),
+    registerTab: page.getByRole('tab', { name: 'Регистрация' }),
+  };
+}

@@ -1,0 +1,148 @@
+// Registration, sign-in and the signed-in user. Password hashing runs on the hasher's own
+// threads; the database steps before and after it run on the database workers.
+#include "api/routes.h"
+#include "auth/token_store.h"
+#include "common/api_error.h"
+#include "common/clock.h"
+#include "common/ids.h"
+#include "common/text.h"
+#include "domain/validation.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <sodium.h>
+#include <sqlite3.h>
+
+namespace zephro::api {
+
+namespace {
+
+const http::Response hashing_busy =
+    http::Response::error(503, "Слишком много входов одновременно, повторите попытку");
+
+http::Response signed_in_reply(SQLite::Database& sql, const std::string& user_id) {
+    const std::string token = auth::issue_token(sql, user_id);
+    return http::Response::json(
+        200, Json{{"token", token}, {"user", user_json(*find_user(sql, user_id))}});
+}
+
+// The request body holds the password in the clear: it is wiped once read.
+void forget_body(Call& call) {
+    sodium_memzero(call.request.body.data(), call.request.body.size());
+    call.request.body.clear();
+}
+
+struct Registration {
+    std::string nickname;
+    std::string email;
+    std::string password;
+};
+
+Registration read_registration(const Call& call) {
+    const auto body = JsonReader::parse(call.request.body);
+    Registration form{validated_nickname(body.required_string("nickname")),
+                      validated_email(body.required_string("email")),
+                      body.required_string("password")};
+    check_password(form.password);
+    return form;
+}
+
+http::Response create_account(SQLite::Database& sql, const Registration& form,
+                              const std::string& password_hash) {
+    const std::string id = new_id();
+    SQLite::Statement insert(sql,
+                             "INSERT INTO users (id, email, nickname, nickname_key, password_hash, "
+                             "created_at) VALUES (?, ?, ?, ?, ?, ?)");
+    insert.bind(1, id);
+    insert.bind(2, form.email);
+    insert.bind(3, form.nickname);
+    insert.bind(4, fold_case(form.nickname));
+    insert.bind(5, password_hash);
+    insert.bind(6, now_ms());
+    try {
+        insert.exec();
+    } catch (const SQLite::Exception& error) {
+        if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE) {
+            throw ApiError(409, "Этот email уже зарегистрирован");
+        }
+        throw;
+    }
+    return signed_in_reply(sql, id);
+}
+
+void register_account(Routes& routes, Call call) {
+    Registration form;
+    try {
+        form = read_registration(call);
+    } catch (...) {
+        forget_body(call);
+        return call.reply(current_error_reply());
+    }
+    forget_body(call);
+    std::string password = std::move(form.password);
+    form.password.clear();
+    auto reply = call.reply;
+    const bool queued = routes.hasher().hash(
+        std::move(password), [&routes, call = std::move(call),
+                              form = std::move(form)](std::optional<std::string> hash) mutable {
+            if (!hash) return call.reply(hashing_busy);
+            routes.on_database(std::move(call), [form = std::move(form), hash = std::move(*hash)](
+                                                    db::Connection& db, Call& call) {
+                call.reply(db.write(
+                    [&](db::WriteTx& tx) { return create_account(tx.sql(), form, hash); }));
+            });
+        });
+    if (!queued) reply(hashing_busy);
+}
+
+// Finds the account, verifies the password on the hasher's threads, then issues a token.
+// An unknown e-mail is verified against a dummy hash, so it answers as slowly as a wrong
+// password does.
+void log_in(Routes& routes, Call call) {
+    std::string email;
+    std::string password;
+    try {
+        const auto body = JsonReader::parse(call.request.body);
+        email = normalised_email(body.required_string("email"));
+        password = body.required_string("password");
+    } catch (...) {
+        forget_body(call);
+        return call.reply(current_error_reply());
+    }
+    forget_body(call);
+    routes.on_database(std::move(call), [&routes, email, password = std::move(password)](
+                                            db::Connection& db, Call& call) mutable {
+        std::string user_id;
+        std::string stored_hash;
+        SQLite::Statement q(db.sql(), "SELECT id, password_hash FROM users WHERE email = ?");
+        q.bind(1, email);
+        if (q.executeStep()) {
+            user_id = q.getColumn(0).getString();
+            stored_hash = q.getColumn(1).getString();
+        }
+        const bool queued = routes.hasher().verify(
+            stored_hash, std::move(password), [&routes, call, user_id](bool matches) mutable {
+                if (!matches) {
+                    return call.reply(http::Response::error(401, "Неверный email или пароль"));
+                }
+                routes.on_database(std::move(call), [user_id](db::Connection& db, Call& call) {
+                    call.reply(db.write(
+                        [&](db::WriteTx& tx) { return signed_in_reply(tx.sql(), user_id); }));
+                });
+            });
+        if (!queued) call.reply(hashing_busy);
+    });
+}
+
+}  // namespace
+
+void add_account_routes(Routes& routes) {
+    routes.custom("POST", "/api/register",
+                  [&routes](Call call) { register_account(routes, std::move(call)); });
+    routes.custom("POST", "/api/login", [&routes](Call call) { log_in(routes, std::move(call)); });
+    routes.signed_in("GET", "/api/me", [](Ctx& ctx) {
+        return http::Response::json(200, Json{{"user", user_json(ctx.me)}});
+    });
+}
+
+}  // namespace zephro::api

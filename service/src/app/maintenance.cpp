@@ -1,0 +1,114 @@
+#include "app/maintenance.h"
+
+#include "common/clock.h"
+#include "domain/presence.h"
+#include "domain/voice.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <chrono>
+#include <iostream>
+#include <vector>
+
+namespace zephro::app {
+
+namespace {
+
+std::vector<std::string> column_values(SQLite::Database& sql, const std::string& query,
+                                       const std::string& bound) {
+    SQLite::Statement q(sql, query);
+    q.bind(1, bound);
+    std::vector<std::string> values;
+    while (q.executeStep()) values.push_back(q.getColumn(0).getString());
+    return values;
+}
+
+// Ends everything a node held: its users' gateway connections and voice states.
+void retire_node(db::WriteTx& tx, const gateway::EventLog& events, const std::string& node_id) {
+    auto& sql = tx.sql();
+    for (const auto& connection :
+         column_values(sql, "SELECT connection_id FROM presence WHERE node_id = ?", node_id)) {
+        detach_presence(tx, events, connection);
+    }
+    SQLite::Statement voice(sql,
+                            "SELECT user_id, connection_id FROM voice_states WHERE node_id = ?");
+    voice.bind(1, node_id);
+    std::vector<std::pair<std::string, std::string>> states;
+    while (voice.executeStep()) {
+        states.emplace_back(voice.getColumn(0).getString(), voice.getColumn(1).getString());
+    }
+    for (const auto& [user_id, connection_id] : states) {
+        leave_voice(tx, events, user_id, connection_id);
+    }
+    SQLite::Statement remove(sql, "DELETE FROM nodes WHERE id = ?");
+    remove.bind(1, node_id);
+    remove.exec();
+}
+
+}  // namespace
+
+Maintenance::Maintenance(db::Database& database, const gateway::EventLog& events,
+                         std::string node_id)
+    : connection_(database.connect()), events_(events), node_id_(std::move(node_id)) {}
+
+Maintenance::~Maintenance() { stop(); }
+
+void Maintenance::start() {
+    connection_->write([&](db::WriteTx& tx) {
+        SQLite::Statement insert(tx.sql(), "INSERT INTO nodes (id, heartbeat_at) VALUES (?, ?)");
+        insert.bind(1, node_id_);
+        insert.bind(2, now_ms());
+        insert.exec();
+    });
+    thread_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::milliseconds(node_heartbeat_ms),
+                               [this] { return stopping_; })) {
+            lock.unlock();
+            round();
+            lock.lock();
+        }
+    });
+}
+
+void Maintenance::stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    try {
+        connection_->write([&](db::WriteTx& tx) { retire_node(tx, events_, node_id_); });
+    } catch (const std::exception& error) {
+        std::cerr << "zephro-service: could not sign this node off: " << error.what() << "\n";
+    }
+}
+
+void Maintenance::round() {
+    try {
+        connection_->write([&](db::WriteTx& tx) {
+            auto& sql = tx.sql();
+            const std::int64_t now = now_ms();
+            SQLite::Statement beat(sql, "UPDATE nodes SET heartbeat_at = ? WHERE id = ?");
+            beat.bind(1, now);
+            beat.bind(2, node_id_);
+            beat.exec();
+            // Nodes that went silent, and any left without a row at all.
+            SQLite::Statement silent(
+                sql,
+                "SELECT id FROM nodes WHERE heartbeat_at < ? UNION "
+                "SELECT node_id FROM presence WHERE node_id NOT IN (SELECT id FROM nodes) UNION "
+                "SELECT node_id FROM voice_states WHERE node_id NOT IN (SELECT id FROM nodes)");
+            silent.bind(1, now - node_timeout_ms);
+            std::vector<std::string> dead;
+            while (silent.executeStep()) dead.push_back(silent.getColumn(0).getString());
+            for (const auto& node : dead) retire_node(tx, events_, node);
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "zephro-service: maintenance round failed: " << error.what() << "\n";
+    }
+}
+
+}  // namespace zephro::app

@@ -1,0 +1,168 @@
+#include "app/server.h"
+
+#include "api/api.h"
+#include "app/maintenance.h"
+#include "auth/password_hasher.h"
+#include "common/ids.h"
+#include "db/connection.h"
+#include "db/migrations.h"
+#include "db/worker_pool.h"
+#include "gateway/event_tailer.h"
+#include "gateway/hub.h"
+#include "gateway/socket_session.h"
+#include "http/http_server.h"
+#include "rooms/room_registry.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+namespace zephro::app {
+
+namespace {
+
+constexpr std::size_t max_queued_database_tasks = 20000;
+constexpr std::size_t max_waiting_hashes = 32;
+constexpr auto event_poll_interval = std::chrono::milliseconds(10);
+
+std::optional<std::string> prepare_data_dir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot create data directory " + dir.string() + ": " + ec.message();
+    const auto probe = dir / (".write-test-" + std::to_string(::getpid()));
+    if (!std::ofstream(probe).good()) {
+        return "data directory " + dir.string() + " is not writable";
+    }
+    std::filesystem::remove(probe, ec);
+    return std::nullopt;
+}
+
+std::string default_node_url(const std::string& host, std::uint16_t port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+// Declared in the order they are built; destroyed in reverse.
+struct Server::Parts {
+    explicit Parts(const ServiceConfig& config)
+        : database(db::database_file(config.data_dir)),
+          events(config.event_log_capacity),
+          node_id(new_node_id()) {}
+
+    db::Database database;
+    gateway::EventLog events;
+    std::string node_id;
+    std::string node_url;
+    std::unique_ptr<db::WorkerPool> pool;
+    std::unique_ptr<auth::PasswordHasher> hasher;
+    std::unique_ptr<gateway::Hub> hub;
+    rooms::RoomRegistry rooms;
+    std::unique_ptr<gateway::SocketContext> sockets;
+    std::unique_ptr<api::Api> api;
+    std::unique_ptr<http::HttpServer> http;
+    std::unique_ptr<gateway::EventTailer> tailer;
+    std::unique_ptr<Maintenance> maintenance;
+    bool running = false;
+};
+
+Server::Server(ServiceConfig config) : config_(std::move(config)) {}
+
+Server::~Server() { stop(); }
+
+std::optional<std::string> Server::start() {
+    if (auto error = prepare_data_dir(config_.data_dir)) return error;
+    parts_ = std::make_unique<Parts>(config_);
+    Parts& p = *parts_;
+    std::int64_t newest_event = 0;
+    try {
+        auto connection = p.database.connect();
+        db::migrate(connection->sql());
+        newest_event = gateway::EventLog::latest_event_id(connection->sql());
+        p.pool = std::make_unique<db::WorkerPool>(p.database, config_.database_workers,
+                                                  max_queued_database_tasks);
+        p.maintenance = std::make_unique<Maintenance>(p.database, p.events, p.node_id);
+        p.tailer = std::make_unique<gateway::EventTailer>(
+            p.database,
+            [&p](std::vector<gateway::EventLog::Event> events) {
+                p.http->post([&p, events = std::move(events)] { p.hub->dispatch(events); });
+            },
+            event_poll_interval);
+    } catch (const SQLite::Exception& error) {
+        return "cannot open database " + p.database.file().string() + ": " + error.what();
+    }
+    p.hasher = std::make_unique<auth::PasswordHasher>(
+        config_.password_hash_cost, config_.max_concurrent_hashes, max_waiting_hashes);
+    p.hub = std::make_unique<gateway::Hub>(newest_event);
+
+    http::ServerHooks hooks;
+    hooks.on_request = [&p](http::Request request, std::function<void(http::Response)> reply) {
+        p.api->handle(std::move(request), std::move(reply));
+    };
+    hooks.on_websocket = [&p](std::shared_ptr<http::WsConnection> socket) {
+        return std::make_shared<gateway::SocketSession>(*p.sockets, std::move(socket));
+    };
+    const http::CorsPolicy cors(config_.allowed_origins);
+    hooks.websocket_origin_allowed = [cors](const std::string& origin) {
+        return cors.allows(origin);
+    };
+    p.http = std::make_unique<http::HttpServer>(
+        std::move(hooks), http::ServerLimits{config_.max_body_bytes, config_.max_frame_bytes});
+    if (auto error = p.http->listen(config_.listen_host, config_.listen_port)) return error;
+
+    p.node_url =
+        config_.node_url.empty() ? default_node_url(config_.listen_host, port()) : config_.node_url;
+    p.api = std::make_unique<api::Api>(api::ApiEnv{config_, p.node_url, p.events}, *p.pool,
+                                       *p.hasher, cors);
+    p.sockets = std::make_unique<gateway::SocketContext>(gateway::SocketContext{
+        *p.pool, [&p](std::function<void()> fn) { p.http->post(std::move(fn)); }, *p.hub, p.rooms,
+        p.events, p.node_id});
+    p.database.set_commit_listener([&p] { p.tailer->wake(); });
+
+    try {
+        p.maintenance->start();
+    } catch (const SQLite::Exception& error) {
+        return "cannot open database " + p.database.file().string() + ": " + error.what();
+    }
+    p.tailer->start(newest_event);
+    p.http->start();
+    p.running = true;
+    return std::nullopt;
+}
+
+void Server::stop() {
+    if (!parts_ || !parts_->running) return;
+    Parts& p = *parts_;
+    p.running = false;
+    p.http->stop();  // closes every connection; their clean-up goes to the workers
+    p.hasher->stop();
+    p.pool->stop();  // finishes what is queued
+    p.tailer->stop();
+    p.maintenance->stop();  // signs this node off
+}
+
+std::uint16_t Server::port() const { return parts_->http->port(); }
+
+const std::string& Server::node_url() const { return parts_->node_url; }
+
+std::optional<std::string> check_integrity(const ServiceConfig& config) {
+    const auto file = db::database_file(config.data_dir);
+    if (!std::filesystem::exists(file)) return "no database at " + file.string();
+    try {
+        // Read-write: after a crash SQLite first recovers the write-ahead log.
+        SQLite::Database sql(file.string(), SQLite::OPEN_READWRITE);
+        SQLite::Statement q(sql, "PRAGMA integrity_check");
+        std::string report;
+        while (q.executeStep()) report += q.getColumn(0).getString() + "\n";
+        if (report == "ok\n") return std::nullopt;
+        return report;
+    } catch (const SQLite::Exception& error) {
+        return std::string("cannot read ") + file.string() + ": " + error.what();
+    }
+}
+
+}  // namespace zephro::app

@@ -1,0 +1,154 @@
+#include "config/options.h"
+
+#include <charconv>
+
+namespace zephro {
+
+namespace {
+
+std::filesystem::path default_data_dir(const EnvLookup& env) {
+    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
+        return std::filesystem::path(*xdg) / "zephro-service";
+    }
+    const auto home = env("HOME");
+    return std::filesystem::path(home && !home->empty() ? *home : ".") / ".local" / "share" /
+           "zephro-service";
+}
+
+std::optional<std::pair<std::string, std::uint16_t>> parse_listen(const std::string& text) {
+    std::string host;
+    std::string port_text;
+    if (!text.empty() && text.front() == '[') {
+        const auto close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+            return std::nullopt;
+        }
+        host = text.substr(1, close - 1);
+        port_text = text.substr(close + 2);
+    } else {
+        const auto colon = text.rfind(':');
+        if (colon == std::string::npos) return std::nullopt;
+        host = text.substr(0, colon);
+        port_text = text.substr(colon + 1);
+    }
+    unsigned port = 0;
+    const auto [end, ec] =
+        std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    if (host.empty() || port_text.empty() || ec != std::errc() ||
+        end != port_text.data() + port_text.size() || port > 65535) {
+        return std::nullopt;
+    }
+    return std::pair{host, static_cast<std::uint16_t>(port)};
+}
+
+// Origin of any scheme ("zephro-app://main" as well as "http://localhost:5173").
+std::optional<std::string> normalise_any_origin(const std::string& text) {
+    std::string origin = text;
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    const auto sep = origin.find("://");
+    if (sep == std::string::npos || sep == 0 || sep + 3 >= origin.size()) return std::nullopt;
+    if (origin.find('/', sep + 3) != std::string::npos) return std::nullopt;
+    return origin;
+}
+
+}  // namespace
+
+const std::vector<std::string>& default_allowed_origins() {
+    static const std::vector<std::string> origins = {"zephro-app://main", "http://localhost:5173",
+                                                     "http://127.0.0.1:5173"};
+    return origins;
+}
+
+std::optional<std::string> normalise_http_origin(const std::string& text) {
+    auto origin = normalise_any_origin(text);
+    if (!origin || !(origin->starts_with("http://") || origin->starts_with("https://"))) {
+        return std::nullopt;
+    }
+    return origin;
+}
+
+std::string usage_text() {
+    return "usage: zephro-service [--listen HOST:PORT] [--data DIR] [--node-url URL]\n"
+           "                      [--peer URL ...] [--allow-origin ORIGIN ...]\n"
+           "       zephro-service --check-integrity [--data DIR]\n"
+           "\n"
+           "  --listen HOST:PORT      address to serve on (default 127.0.0.1:3001; port 0 picks "
+           "one)\n"
+           "  --data DIR              data directory (default $XDG_DATA_HOME/zephro-service)\n"
+           "  --node-url URL          this node's public origin, as listed in /api/nodes\n"
+           "  --peer URL              another node of the same service (repeatable)\n"
+           "  --allow-origin ORIGIN   a web origin allowed to call the service (repeatable);\n"
+           "                          zephro-app://main and the dev server on port 5173 always "
+           "are\n"
+           "  --password-hash-cost interactive|test\n"
+           "                          Argon2id cost; `test` is for test suites only\n"
+           "  --check-integrity       check the database and exit (0 when it is sound)\n";
+}
+
+std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
+    const std::vector<std::string>& args, const EnvLookup& env) {
+    ParsedCommandLine parsed;
+    ServiceConfig& config = parsed.config;
+    config.allowed_origins = default_allowed_origins();
+    bool data_given = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        const auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (flag == "--help" || flag == "-h") {
+            parsed.command = Command::help;
+        } else if (flag == "--check-integrity") {
+            parsed.command = Command::check_integrity;
+        } else if (flag == "--listen") {
+            const auto text = value();
+            const auto listen = text ? parse_listen(*text) : std::nullopt;
+            if (!listen) return CommandLineError{"--listen needs HOST:PORT, e.g. 127.0.0.1:3001"};
+            config.listen_host = listen->first;
+            config.listen_port = listen->second;
+        } else if (flag == "--data") {
+            const auto text = value();
+            if (!text || text->empty()) return CommandLineError{"--data needs a directory"};
+            config.data_dir = *text;
+            data_given = true;
+        } else if (flag == "--node-url" || flag == "--peer") {
+            const auto text = value();
+            const auto origin = text ? normalise_http_origin(*text) : std::nullopt;
+            if (!origin) {
+                return CommandLineError{flag +
+                                        " needs an http:// or https:// origin, e.g. "
+                                        "http://127.0.0.1:3002"};
+            }
+            if (flag == "--node-url") {
+                config.node_url = *origin;
+            } else {
+                config.peers.push_back(*origin);
+            }
+        } else if (flag == "--allow-origin") {
+            const auto text = value();
+            const auto origin = text ? normalise_any_origin(*text) : std::nullopt;
+            if (!origin) {
+                return CommandLineError{
+                    "--allow-origin needs an origin, e.g. http://127.0.0.1:4173"};
+            }
+            config.allowed_origins.push_back(*origin);
+        } else if (flag == "--password-hash-cost") {
+            const auto text = value();
+            if (text == "interactive") {
+                config.password_hash_cost = PasswordHashCost::interactive;
+            } else if (text == "test") {
+                config.password_hash_cost = PasswordHashCost::test;
+            } else {
+                return CommandLineError{"--password-hash-cost is `interactive` or `test`"};
+            }
+        } else {
+            return CommandLineError{"unknown option " + flag};
+        }
+    }
+    if (!data_given) config.data_dir = default_data_dir(env);
+    return parsed;
+}
+
+}  // namespace zephro

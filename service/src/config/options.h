@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zephro {
+
+// Argon2id work factor. `test` is the library's minimum and exists only so the test suites
+// do not spend ~170 ms per sign-in; a deployment always uses `interactive`.
+enum class PasswordHashCost { interactive, test };
+
+struct ServiceConfig {
+    std::string listen_host = "127.0.0.1";
+    std::uint16_t listen_port = 3001;
+    std::filesystem::path data_dir;
+    std::string node_url;  // this node's public origin; derived from the listen address when empty
+    std::vector<std::string> peers;
+    std::vector<std::string> allowed_origins;
+    PasswordHashCost password_hash_cost = PasswordHashCost::interactive;
+
+    // Limits and sizes; not command-line options.
+    std::size_t max_body_bytes = 2 * 1024 * 1024;
+    std::size_t max_frame_bytes = 256 * 1024;
+    std::size_t database_workers = 2;
+    std::size_t max_concurrent_hashes = 1;
+    std::int64_t event_log_capacity = 20000;  // events kept for resync
+};
+
+enum class Command { serve, check_integrity, help };
+
+struct ParsedCommandLine {
+    Command command = Command::serve;
+    ServiceConfig config;
+};
+
+struct CommandLineError {
+    std::string message;
+};
+
+using EnvLookup = std::function<std::optional<std::string>(const char*)>;
+
+// Parses the arguments after the program name. Never throws.
+std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
+    const std::vector<std::string>& args, const EnvLookup& env);
+
+std::string usage_text();
+
+// Origins the desktop host and the interface's dev server use.
+const std::vector<std::string>& default_allowed_origins();
+
+// "http(s)://host[:port]" with trailing slashes removed; none when it is not such an origin.
+std::optional<std::string> normalise_http_origin(const std::string& text);
+
+}  // namespace zephro

@@ -1,0 +1,185 @@
+#include "db/migrations.h"
+
+#include <array>
+#include <string>
+
+namespace zephro::db {
+
+namespace {
+
+// Append new migrations at the end; never edit one that has shipped.
+constexpr std::array<const char*, 1> migrations = {
+    R"sql(
+CREATE TABLE users (
+    id TEXT PRIMARY KEY,
+    email TEXT NOT NULL UNIQUE,
+    nickname TEXT NOT NULL,
+    nickname_key TEXT NOT NULL,
+    password_hash TEXT NOT NULL,
+    avatar TEXT NOT NULL DEFAULT '',
+    avatar_frame TEXT NOT NULL DEFAULT '',
+    banner TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'online',
+    activity TEXT NOT NULL DEFAULT '',
+    custom_status TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX users_nickname ON users (nickname_key);
+
+CREATE TABLE tokens (
+    hash BLOB PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE friendships (
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    friend_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (user_id, friend_id)
+) WITHOUT ROWID;
+
+CREATE TABLE friend_requests (
+    from_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    to_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (from_id, to_id)
+) WITHOUT ROWID;
+CREATE INDEX friend_requests_to ON friend_requests (to_id, created_at);
+
+CREATE TABLE servers (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    icon TEXT NOT NULL DEFAULT '',
+    banner TEXT NOT NULL DEFAULT '',
+    owner_id TEXT NOT NULL REFERENCES users (id),
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE members (
+    server_id TEXT NOT NULL REFERENCES servers (id) ON DELETE CASCADE,
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    role TEXT NOT NULL DEFAULT 'member',
+    joined_at INTEGER NOT NULL,
+    PRIMARY KEY (server_id, user_id)
+) WITHOUT ROWID;
+CREATE INDEX members_user ON members (user_id, joined_at);
+
+CREATE TABLE channels (
+    id TEXT PRIMARY KEY,
+    server_id TEXT NOT NULL REFERENCES servers (id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    type TEXT NOT NULL CHECK (type IN ('text', 'voice')),
+    write_role TEXT NOT NULL DEFAULT 'member',
+    speak_role TEXT NOT NULL DEFAULT 'member',
+    slowmode INTEGER NOT NULL DEFAULT 0,
+    position INTEGER NOT NULL
+);
+CREATE INDEX channels_server ON channels (server_id, position);
+
+-- room_id is a channel id or a direct-message room id ("dm_a_b").
+CREATE TABLE messages (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    room_id TEXT NOT NULL,
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    text TEXT NOT NULL,
+    reply_to TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL,
+    edited_at INTEGER
+);
+CREATE INDEX messages_room ON messages (room_id, seq);
+CREATE INDEX messages_room_author ON messages (room_id, user_id, created_at);
+
+CREATE TABLE reactions (
+    message_id TEXT NOT NULL REFERENCES messages (id) ON DELETE CASCADE,
+    emoji TEXT NOT NULL,
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    UNIQUE (message_id, emoji, user_id)
+);
+
+CREATE TABLE pins (
+    channel_id TEXT NOT NULL REFERENCES channels (id) ON DELETE CASCADE,
+    message_id TEXT NOT NULL REFERENCES messages (id) ON DELETE CASCADE,
+    pinned_by TEXT NOT NULL,
+    pinned_at INTEGER NOT NULL,
+    PRIMARY KEY (channel_id, message_id)
+) WITHOUT ROWID;
+
+CREATE TABLE server_invites (
+    id TEXT PRIMARY KEY,
+    server_id TEXT NOT NULL REFERENCES servers (id) ON DELETE CASCADE,
+    from_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    to_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    UNIQUE (server_id, to_id)
+);
+CREATE INDEX server_invites_to ON server_invites (to_id, created_at);
+
+CREATE TABLE invite_links (
+    code TEXT PRIMARY KEY,
+    server_id TEXT NOT NULL UNIQUE REFERENCES servers (id) ON DELETE CASCADE,
+    created_by TEXT NOT NULL,
+    max_uses INTEGER NOT NULL,
+    uses INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL
+);
+
+-- Running service processes; a node whose heartbeat stops is cleaned up by the others.
+CREATE TABLE nodes (
+    id TEXT PRIMARY KEY,
+    heartbeat_at INTEGER NOT NULL
+);
+
+-- Live gateway connections; a user is online while one of them is on a live node.
+CREATE TABLE presence (
+    connection_id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    node_id TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX presence_user ON presence (user_id);
+CREATE INDEX presence_node ON presence (node_id);
+
+CREATE TABLE voice_states (
+    user_id TEXT PRIMARY KEY REFERENCES users (id) ON DELETE CASCADE,
+    room_id TEXT NOT NULL REFERENCES channels (id) ON DELETE CASCADE,
+    node_id TEXT NOT NULL,
+    connection_id TEXT NOT NULL
+);
+CREATE INDEX voice_states_node ON voice_states (node_id);
+
+-- The realtime event stream, shared by every service process on this database and read by
+-- each in id order. An event's id is its ev_id. `audience` lists its recipients as
+-- ",id1,id2,"; live-only events (typing marks) are not replayed by "Resync".
+CREATE TABLE events (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    audience TEXT NOT NULL,
+    replayable INTEGER NOT NULL,
+    payload TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+)sql",
+};
+
+int schema_version(SQLite::Database& sql) { return sql.execAndGet("PRAGMA user_version").getInt(); }
+
+}  // namespace
+
+void migrate(SQLite::Database& sql) {
+    for (std::size_t target = 1; target <= migrations.size(); ++target) {
+        sql.exec("BEGIN IMMEDIATE");
+        try {
+            if (static_cast<std::size_t>(schema_version(sql)) < target) {
+                sql.exec(migrations[target - 1]);
+                sql.exec("PRAGMA user_version = " + std::to_string(target));
+            }
+            sql.exec("COMMIT");
+        } catch (...) {
+            sql.exec("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+}  // namespace zephro::db

@@ -1,0 +1,70 @@
+#include "domain/servers.h"
+
+#include "common/api_error.h"
+#include "common/clock.h"
+#include "common/ids.h"
+#include "common/json.h"
+#include "domain/voice.h"
+
+#include <SQLiteCpp/Statement.h>
+
+namespace zephro {
+
+void announce_servers_changed(db::WriteTx& tx, const gateway::EventLog& events,
+                              const std::vector<std::string>& audience,
+                              const std::optional<std::string>& server_id) {
+    Json event{{"type", "ServersChanged"}};
+    if (server_id) event["server_id"] = *server_id;
+    events.publish(tx, audience, event);
+}
+
+void add_member(SQLite::Database& sql, const std::string& server_id, const std::string& user_id,
+                const char* role) {
+    SQLite::Statement insert(sql,
+                             "INSERT INTO members (server_id, user_id, role, joined_at) "
+                             "VALUES (?, ?, ?, ?)");
+    insert.bind(1, server_id);
+    insert.bind(2, user_id);
+    insert.bind(3, role);
+    insert.bind(4, now_ms());
+    insert.exec();
+}
+
+ChannelRecord create_channel(SQLite::Database& sql, const std::string& server_id,
+                             const std::string& name, const std::string& type) {
+    SQLite::Statement count(sql,
+                            "SELECT count(*), coalesce(max(position), 0) FROM channels "
+                            "WHERE server_id = ?");
+    count.bind(1, server_id);
+    count.executeStep();
+    if (static_cast<std::size_t>(count.getColumn(0).getInt64()) >= max_channels_per_server) {
+        throw ApiError(400, "На сервере уже " + std::to_string(max_channels_per_server) +
+                                " каналов — это предел");
+    }
+    const std::int64_t position = count.getColumn(1).getInt64() + 1;
+    ChannelRecord channel{new_id(), server_id, name, type, "member", "member", 0};
+    SQLite::Statement insert(sql,
+                             "INSERT INTO channels (id, server_id, name, type, position) "
+                             "VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, channel.id);
+    insert.bind(2, server_id);
+    insert.bind(3, name);
+    insert.bind(4, type);
+    insert.bind(5, position);
+    insert.exec();
+    return channel;
+}
+
+void delete_channel(db::WriteTx& tx, const gateway::EventLog& events,
+                    const std::string& channel_id) {
+    end_voice_in_channel(tx, events, channel_id);
+    auto& sql = tx.sql();
+    SQLite::Statement messages(sql, "DELETE FROM messages WHERE room_id = ?");
+    messages.bind(1, channel_id);
+    messages.exec();
+    SQLite::Statement channel(sql, "DELETE FROM channels WHERE id = ?");
+    channel.bind(1, channel_id);
+    channel.exec();
+}
+
+}  // namespace zephro

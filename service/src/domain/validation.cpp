@@ -1,0 +1,77 @@
+#include "domain/validation.h"
+
+#include "common/api_error.h"
+#include "common/text.h"
+
+#include <algorithm>
+
+namespace zephro {
+
+std::string validated_nickname(const std::string& nickname) {
+    const std::string trimmed(trim(nickname));
+    const std::size_t length = utf8_length(trimmed);
+    if (length == 0 || length > max_nickname_length) {
+        throw ApiError(400, "Ник должен содержать от 1 до " + std::to_string(max_nickname_length) +
+                                " символов");
+    }
+    return trimmed;
+}
+
+std::string normalised_email(const std::string& email) {
+    std::string value(trim(email));
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) {
+        return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+    });
+    return value;
+}
+
+std::string validated_email(const std::string& email) {
+    const std::string value = normalised_email(email);
+    const auto at = value.find('@');
+    const bool well_formed = value.size() <= 254 && at != std::string::npos && at > 0 &&
+                             value.find('@', at + 1) == std::string::npos &&
+                             value.find_first_of(" \t\r\n<>,;\"") == std::string::npos && [&] {
+                                 const std::string domain = value.substr(at + 1);
+                                 const auto dot = domain.find('.');
+                                 return dot != std::string::npos && dot > 0 && domain.back() != '.';
+                             }();
+    if (!well_formed) throw ApiError(400, "Некорректный email");
+    return value;
+}
+
+void check_password(const std::string& password) {
+    if (password.empty()) throw ApiError(400, "Пароль не может быть пустым");
+    if (password.size() > 1024) throw ApiError(400, "Пароль слишком длинный");
+}
+
+std::string validated_name(const std::string& name, const char* what) {
+    const std::string trimmed(trim(name));
+    const std::size_t length = utf8_length(trimmed);
+    if (length == 0) throw ApiError(400, std::string(what) + " не может быть пустым");
+    if (length > max_name_length) {
+        throw ApiError(
+            400, std::string(what) + " длиннее " + std::to_string(max_name_length) + " символов");
+    }
+    return trimmed;
+}
+
+std::string validated_channel_type(const std::string& type) {
+    if (type != "text" && type != "voice") {
+        throw ApiError(400, "Тип канала должен быть «text» или «voice»");
+    }
+    return type;
+}
+
+std::string validated_image(const std::string& image, const char* what) {
+    if (image.size() > max_image_bytes) {
+        throw ApiError(413, std::string(what) + ": изображение больше 1 МБ");
+    }
+    return image;
+}
+
+std::optional<std::string> limited_text(const std::string& text, std::size_t max_length) {
+    if (utf8_length(text) > max_length) return std::nullopt;
+    return text;
+}
+
+}  // namespace zephro

@@ -1,0 +1,113 @@
+#include "domain/voice.h"
+
+#include "common/clock.h"
+#include "domain/access.h"
+#include "domain/presence.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <optional>
+
+namespace zephro {
+
+namespace {
+
+Json voice_state_update(const UserRecord& user, const std::string& room_id) {
+    return Json{{"type", "VoiceStateUpdate"}, {"user_id", user.id},
+                {"room_id", room_id},         {"name", user.nickname},
+                {"avatar", user.avatar},      {"avatar_frame", user.avatar_frame}};
+}
+
+struct VoiceState {
+    std::string room_id;
+    std::string connection_id;
+};
+
+std::optional<VoiceState> current_state(SQLite::Database& sql, const std::string& user_id) {
+    SQLite::Statement q(sql, "SELECT room_id, connection_id FROM voice_states WHERE user_id = ?");
+    q.bind(1, user_id);
+    if (!q.executeStep()) return std::nullopt;
+    return VoiceState{q.getColumn(0).getString(), q.getColumn(1).getString()};
+}
+
+void announce(db::WriteTx& tx, const gateway::EventLog& events, const std::string& server_id,
+              const std::string& user_id, const std::string& room_id) {
+    auto& sql = tx.sql();
+    if (const auto user = find_user(sql, user_id)) {
+        events.publish(tx, server_member_ids(sql, server_id), voice_state_update(*user, room_id));
+    }
+}
+
+}  // namespace
+
+void join_voice(db::WriteTx& tx, const gateway::EventLog& events, const ChannelRecord& channel,
+                const std::string& user_id, const std::string& node_id,
+                const std::string& connection_id) {
+    auto& sql = tx.sql();
+    // Moving to another server's channel: the old server hears that the user left.
+    if (const auto previous = current_state(sql, user_id)) {
+        const auto old_channel = find_channel(sql, previous->room_id);
+        if (old_channel && old_channel->server_id != channel.server_id) {
+            announce(tx, events, old_channel->server_id, user_id, "");
+        }
+    }
+    SQLite::Statement upsert(sql,
+                             "INSERT INTO voice_states (user_id, room_id, node_id, connection_id) "
+                             "VALUES (?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
+                             "room_id = excluded.room_id, node_id = excluded.node_id, "
+                             "connection_id = excluded.connection_id");
+    upsert.bind(1, user_id);
+    upsert.bind(2, channel.id);
+    upsert.bind(3, node_id);
+    upsert.bind(4, connection_id);
+    upsert.exec();
+    announce(tx, events, channel.server_id, user_id, channel.id);
+}
+
+void leave_voice(db::WriteTx& tx, const gateway::EventLog& events, const std::string& user_id,
+                 const std::string& connection_id) {
+    auto& sql = tx.sql();
+    const auto state = current_state(sql, user_id);
+    if (!state || state->connection_id != connection_id) return;
+    SQLite::Statement remove(sql, "DELETE FROM voice_states WHERE user_id = ?");
+    remove.bind(1, user_id);
+    remove.exec();
+    if (const auto channel = find_channel(sql, state->room_id)) {
+        announce(tx, events, channel->server_id, user_id, "");
+    }
+}
+
+void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
+                          const std::string& channel_id) {
+    SQLite::Statement q(tx.sql(),
+                        "SELECT user_id, connection_id FROM voice_states WHERE room_id = ?");
+    q.bind(1, channel_id);
+    std::vector<std::pair<std::string, std::string>> states;
+    while (q.executeStep())
+        states.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
+    for (const auto& [user_id, connection_id] : states)
+        leave_voice(tx, events, user_id, connection_id);
+}
+
+Json global_voice_state(SQLite::Database& sql, const std::string& user_id) {
+    SQLite::Statement q(sql,
+                        "SELECT v.user_id, v.room_id, u.nickname, u.avatar, u.avatar_frame "
+                        "FROM voice_states v "
+                        "JOIN channels c ON c.id = v.room_id "
+                        "JOIN members m ON m.server_id = c.server_id AND m.user_id = ? "
+                        "JOIN users u ON u.id = v.user_id "
+                        "JOIN nodes n ON n.id = v.node_id AND n.heartbeat_at >= ?");
+    q.bind(1, user_id);
+    q.bind(2, now_ms() - node_timeout_ms);
+    Json states = Json::array();
+    while (q.executeStep()) {
+        states.push_back(Json{{"user_id", q.getColumn(0).getString()},
+                              {"room_id", q.getColumn(1).getString()},
+                              {"name", q.getColumn(2).getString()},
+                              {"avatar", q.getColumn(3).getString()},
+                              {"avatar_frame", q.getColumn(4).getString()}});
+    }
+    return Json{{"type", "GlobalVoiceState"}, {"states", std::move(states)}};
+}
+
+}  // namespace zephro

@@ -1,0 +1,107 @@
+#include "gateway/event_log.h"
+
+#include "common/clock.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <set>
+
+namespace zephro::gateway {
+
+namespace {
+
+std::vector<std::string> split_audience(const std::string& audience) {
+    std::vector<std::string> users;
+    std::size_t start = 1;
+    while (start < audience.size()) {
+        const auto end = audience.find(',', start);
+        if (end == std::string::npos) break;
+        users.push_back(audience.substr(start, end - start));
+        start = end + 1;
+    }
+    return users;
+}
+
+}  // namespace
+
+void EventLog::publish(db::WriteTx& tx, const std::vector<std::string>& audience, const Json& event,
+                       Retention retention) const {
+    const std::set<std::string> users(audience.begin(), audience.end());
+    if (users.empty()) return;
+    std::string listed = ",";
+    for (const auto& user : users) listed += user + ",";
+
+    auto& sql = tx.sql();
+    SQLite::Statement insert(sql,
+                             "INSERT INTO events (audience, replayable, payload, created_at) "
+                             "VALUES (?, ?, ?, ?)");
+    insert.bind(1, listed);
+    insert.bind(2, retention == Retention::resync ? 1 : 0);
+    insert.bind(3, to_text(event));
+    insert.bind(4, now_ms());
+    insert.exec();
+    // Keep the newest events only; this drops the one or two oldest, if any.
+    SQLite::Statement trim(sql, "DELETE FROM events WHERE id <= ?");
+    trim.bind(1, sql.getLastInsertRowid() - capacity_);
+    trim.exec();
+    tx.note_event_published();
+}
+
+EventLog::Replay EventLog::replay(SQLite::Database& sql, const std::string& user_id,
+                                  std::int64_t after_ev_id, std::int64_t up_to_event) {
+    Replay result;
+    SQLite::Statement bounds(sql,
+                             "SELECT (SELECT coalesce(min(id), 0) FROM events), "
+                             "(SELECT coalesce(max(seq), 0) FROM sqlite_sequence "
+                             "WHERE name = 'events')");
+    bounds.executeStep();
+    const std::int64_t oldest = bounds.getColumn(0).getInt64();
+    const std::int64_t newest = bounds.getColumn(1).getInt64();
+    // Events after the given number were dropped already, or the number was never handed
+    // out (the client knew another database).
+    if ((oldest > 0 && after_ev_id < oldest - 1) || after_ev_id > newest) {
+        result.too_old = true;
+        return result;
+    }
+    SQLite::Statement q(sql,
+                        "SELECT id, payload FROM events WHERE id > ? AND id <= ? AND "
+                        "replayable = 1 AND instr(audience, ?) > 0 ORDER BY id");
+    q.bind(1, after_ev_id);
+    q.bind(2, up_to_event);
+    q.bind(3, "," + user_id + ",");
+    while (q.executeStep()) {
+        result.frames.push_back(
+            frame_with_ev_id(q.getColumn(1).getString(), q.getColumn(0).getInt64()));
+    }
+    return result;
+}
+
+std::vector<EventLog::Event> EventLog::read_after(SQLite::Database& sql, std::int64_t after_event,
+                                                  std::int64_t max_events) {
+    SQLite::Statement q(sql,
+                        "SELECT id, replayable, payload, audience FROM events WHERE id > ? "
+                        "ORDER BY id LIMIT ?");
+    q.bind(1, after_event);
+    q.bind(2, max_events);
+    std::vector<Event> events;
+    while (q.executeStep()) {
+        const std::int64_t id = q.getColumn(0).getInt64();
+        const bool replayable = q.getColumn(1).getInt() != 0;
+        events.push_back(Event{id,
+                               frame_with_ev_id(q.getColumn(2).getString(), replayable ? id : 0),
+                               split_audience(q.getColumn(3).getString())});
+    }
+    return events;
+}
+
+std::int64_t EventLog::latest_event_id(SQLite::Database& sql) {
+    return sql.execAndGet("SELECT coalesce(max(id), 0) FROM events").getInt64();
+}
+
+std::string frame_with_ev_id(const std::string& payload, std::int64_t ev_id) {
+    if (ev_id == 0 || payload.size() < 2) return payload;
+    const bool empty_object = payload == "{}";
+    return "{\"ev_id\":" + std::to_string(ev_id) + (empty_object ? "" : ",") + payload.substr(1);
+}
+
+}  // namespace zephro::gateway

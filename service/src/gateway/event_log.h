@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/json.h"
+#include "db/connection.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zephro::gateway {
+
+enum class Retention {
+    resync,     // numbered, and replayed by "Resync"
+    live_only,  // delivered to connected sockets only, without a number (typing marks)
+};
+
+// The durable event stream every service process reads. An event is written in the same
+// transaction as the change it announces, so an announced change is always stored.
+//
+// Events are numbered by one sequence shared by all users: the ev_id a user sees is the
+// event's id, so each user's numbers only ever rise (with gaps where others' events lie).
+// One row per event, whatever its audience, keeps a message to a large server cheap to
+// write; a numbering per user would cost one scattered index entry per recipient.
+class EventLog {
+public:
+    // The stream keeps the newest `capacity` events for resync.
+    explicit EventLog(std::int64_t capacity) : capacity_(capacity) {}
+
+    void publish(db::WriteTx& tx, const std::vector<std::string>& audience, const Json& event,
+                 Retention retention = Retention::resync) const;
+
+    // The user's replayable events numbered above `after_ev_id` and no later than
+    // `up_to_event`, as frames; too_old when some of them were already dropped.
+    struct Replay {
+        bool too_old = false;
+        std::vector<std::string> frames;
+    };
+    static Replay replay(SQLite::Database& sql, const std::string& user_id,
+                         std::int64_t after_ev_id, std::int64_t up_to_event);
+
+    // Reading the stream in order, for the tailer.
+    struct Event {
+        std::int64_t id;
+        std::string frame;  // with its ev_id when replayable
+        std::vector<std::string> audience;
+    };
+    static std::vector<Event> read_after(SQLite::Database& sql, std::int64_t after_event,
+                                         std::int64_t max_events);
+    static std::int64_t latest_event_id(SQLite::Database& sql);
+
+private:
+    std::int64_t capacity_;
+};
+
+// The frame of an event: its JSON with "ev_id" in front (none when ev_id is 0).
+std::string frame_with_ev_id(const std::string& payload, std::int64_t ev_id);
+
+}  // namespace zephro::gateway

@@ -1,0 +1,358 @@
+#include "http/http_server.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <unordered_map>
+
+namespace zephro::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto request_timeout = std::chrono::seconds(60);
+constexpr auto linger_timeout = std::chrono::seconds(5);
+constexpr std::size_t max_header_bytes = 16 * 1024;
+// A WebSocket peer that does not read is cut off once this much waits for it.
+constexpr std::size_t max_queued_bytes = 32 * 1024 * 1024;
+constexpr std::size_t max_queued_frames = 50000;
+
+// Anything the server must be able to shut at stop().
+class Closable {
+public:
+    virtual ~Closable() = default;
+    virtual void shut() = 0;
+};
+
+// Live sessions by address; I/O thread only.
+using Registry = std::unordered_map<const Closable*, std::weak_ptr<Closable>>;
+
+Response json_error(int status, const char* message) { return Response::error(status, message); }
+
+}  // namespace
+
+struct HttpServer::Impl {
+    Impl(ServerHooks hooks, ServerLimits limits)
+        : hooks(std::move(hooks)), limits(limits), work(asio::make_work_guard(io)), acceptor(io) {}
+
+    void accept();
+
+    // Declared before the I/O context: handlers destroyed with it still reach these.
+    ServerHooks hooks;
+    ServerLimits limits;
+    Registry sessions;
+    bool stopped = false;
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    tcp::acceptor acceptor;
+    std::thread thread;
+};
+
+namespace {
+
+class WebSocketSession : public WsConnection,
+                         public Closable,
+                         public std::enable_shared_from_this<WebSocketSession> {
+public:
+    WebSocketSession(HttpServer::Impl& server, beast::tcp_stream stream)
+        : server_(server), ws_(std::move(stream)) {}
+
+    ~WebSocketSession() override { server_.sessions.erase(this); }
+
+    void run(bhttp::request<bhttp::string_body> request) {
+        server_.sessions.emplace(this, weak_from_this());
+        beast::get_lowest_layer(ws_).expires_never();
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+            response.set(bhttp::field::server, "zephro-service");
+        }));
+        ws_.read_message_max(server_.limits.max_frame_bytes);
+        ws_.text(true);
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return self->finish();
+            self->handler_ = self->server_.hooks.on_websocket(self);
+            self->read();
+        });
+    }
+
+    void send(std::string text) override {
+        if (closed_ || close_pending_) return;
+        queued_bytes_ += text.size();
+        queue_.push_back(std::move(text));
+        if (queued_bytes_ > max_queued_bytes || queue_.size() > max_queued_frames) {
+            close(static_cast<std::uint16_t>(websocket::close_code::try_again_later),
+                  "too slow to read");
+            return;
+        }
+        if (!writing_) write_next();
+    }
+
+    void close(std::uint16_t code, const std::string& reason) override {
+        if (closed_ || close_pending_) return;
+        close_pending_ = true;
+        close_reason_ = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
+        if (writing_) {
+            queue_.erase(queue_.begin() + 1, queue_.end());  // keep only the frame in flight
+        } else {
+            queue_.clear();
+            send_close();
+        }
+    }
+
+    void shut() override {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+private:
+    void read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->finish();
+            std::string text = beast::buffers_to_string(self->buffer_.data());
+            self->buffer_.consume(self->buffer_.size());
+            if (self->handler_ && !self->closed_) self->handler_->on_text(std::move(text));
+            self->read();
+        });
+    }
+
+    void write_next() {
+        writing_ = true;
+        ws_.async_write(asio::buffer(queue_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            self->on_written(ec);
+                        });
+    }
+
+    void on_written(beast::error_code ec) {
+        writing_ = false;
+        if (ec) return finish();
+        queued_bytes_ -= queue_.front().size();
+        queue_.pop_front();
+        if (close_pending_) return send_close();
+        if (!queue_.empty()) write_next();
+    }
+
+    void send_close() {
+        ws_.async_close(close_reason_,
+                        [self = shared_from_this()](beast::error_code) { self->shut(); });
+    }
+
+    void finish() {
+        if (closed_) return;
+        closed_ = true;
+        queue_.clear();
+        if (auto handler = std::move(handler_)) handler->on_closed();
+    }
+
+    HttpServer::Impl& server_;
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> queue_;
+    std::size_t queued_bytes_ = 0;
+    bool writing_ = false;
+    bool close_pending_ = false;
+    bool closed_ = false;
+    websocket::close_reason close_reason_;
+    std::shared_ptr<WsHandler> handler_;
+};
+
+class HttpSession : public Closable, public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(HttpServer::Impl& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)) {}
+
+    ~HttpSession() override { server_.sessions.erase(this); }
+
+    void run() {
+        server_.sessions.emplace(this, weak_from_this());
+        read();
+    }
+
+    void shut() override {
+        beast::error_code ignored;
+        stream_.socket().close(ignored);
+    }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->body_limit(server_.limits.max_body_bytes);
+        parser_->header_limit(max_header_bytes);
+        stream_.expires_after(request_timeout);
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+    void on_read(beast::error_code ec) {
+        if (ec == bhttp::error::body_limit) {
+            return write(json_error(413, "Тело запроса слишком велико"), false, 11);
+        }
+        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout) return shut();
+        if (ec) {
+            if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category()) {
+                return write(json_error(400, "Некорректный HTTP-запрос"), false, 11);
+            }
+            return shut();
+        }
+        auto request = parser_->release();
+        const bool keep_alive = request.keep_alive();
+        const unsigned version = request.version();
+        const std::string target(request.target());
+        const auto question = target.find('?');
+
+        if (websocket::is_upgrade(request)) return upgrade(std::move(request), target);
+
+        Request plain;
+        plain.method = std::string(request.method_string());
+        plain.path = target.substr(0, question);
+        plain.query = question == std::string::npos ? "" : target.substr(question + 1);
+        plain.authorization = std::string(request[bhttp::field::authorization]);
+        plain.origin = std::string(request[bhttp::field::origin]);
+        plain.body = std::move(request.body());
+
+        stream_.expires_never();
+        auto self = shared_from_this();
+        server_.hooks.on_request(std::move(plain), [self, keep_alive, version](Response response) {
+            asio::post(self->stream_.get_executor(),
+                       [self, keep_alive, version, response = std::move(response)]() mutable {
+                           self->write(std::move(response), keep_alive, version);
+                       });
+        });
+    }
+
+    void upgrade(bhttp::request<bhttp::string_body> request, const std::string& target) {
+        const unsigned version = request.version();
+        if (target.substr(0, target.find('?')) != "/ws") {
+            return write(json_error(404, "Не найдено"), false, version);
+        }
+        const std::string origin(request[bhttp::field::origin]);
+        if (!origin.empty() && !server_.hooks.websocket_origin_allowed(origin)) {
+            return write(json_error(403, "Источник запроса не разрешён"), false, version);
+        }
+        std::make_shared<WebSocketSession>(server_, std::move(stream_))->run(std::move(request));
+    }
+
+    void write(Response response, bool keep_alive, unsigned version) {
+        if (server_.stopped) return;
+        auto message = std::make_shared<bhttp::response<bhttp::string_body>>(
+            static_cast<bhttp::status>(response.status), version);
+        message->set(bhttp::field::server, "zephro-service");
+        if (!response.content_type.empty()) {
+            message->set(bhttp::field::content_type, response.content_type);
+        }
+        for (const auto& [name, value] : response.headers) message->set(name, value);
+        message->body() = std::move(response.body);
+        message->keep_alive(keep_alive);
+        message->prepare_payload();
+        stream_.expires_after(request_timeout);
+        bhttp::async_write(stream_, *message,
+                           [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
+                               if (ec) return self->shut();
+                               if (!message->keep_alive()) return self->close_gracefully();
+                               self->read();
+                           });
+    }
+
+    // Closes our side, then reads what the peer still sends (say the rest of a refused
+    // body) until it closes too, so that it gets our reply rather than a reset.
+    void close_gracefully() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(linger_timeout);
+        drain();
+    }
+
+    void drain() {
+        stream_.async_read_some(asio::buffer(discard_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec) return self->shut();
+                                    self->drain();
+                                });
+    }
+
+    HttpServer::Impl& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::array<char, 16 * 1024> discard_;
+};
+
+}  // namespace
+
+void HttpServer::Impl::accept() {
+    acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+        if (stopped) return;
+        if (!ec) {
+            // Frames are small and latency matters more than packet count.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<HttpSession>(*this, std::move(socket))->run();
+        }
+        accept();
+    });
+}
+
+HttpServer::HttpServer(ServerHooks hooks, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(hooks), limits)) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+std::optional<std::string> HttpServer::listen(const std::string& host, std::uint16_t port) {
+    const std::string where = host + ":" + std::to_string(port);
+    beast::error_code ec;
+    tcp::resolver resolver(impl_->io);
+    const auto endpoints = resolver.resolve(host, std::to_string(port), ec);
+    if (ec || endpoints.empty()) return "cannot resolve " + host + ": " + ec.message();
+    const tcp::endpoint endpoint = endpoints.begin()->endpoint();
+    auto& acceptor = impl_->acceptor;
+    if (acceptor.open(endpoint.protocol(), ec); ec)
+        return "cannot listen on " + where + ": " + ec.message();
+    acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (acceptor.bind(endpoint, ec); ec) return "cannot listen on " + where + ": " + ec.message();
+    if (acceptor.listen(asio::socket_base::max_listen_connections, ec); ec) {
+        return "cannot listen on " + where + ": " + ec.message();
+    }
+    return std::nullopt;
+}
+
+std::uint16_t HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+void HttpServer::start() {
+    impl_->accept();
+    impl_->thread = std::thread([this] { impl_->io.run(); });
+}
+
+void HttpServer::post(std::function<void()> fn) { asio::post(impl_->io, std::move(fn)); }
+
+void HttpServer::stop() {
+    if (!impl_->thread.joinable()) return;
+    asio::post(impl_->io, [impl = impl_.get()] {
+        impl->stopped = true;
+        beast::error_code ignored;
+        impl->acceptor.close(ignored);
+        std::vector<std::shared_ptr<Closable>> live;
+        for (auto& [address, weak] : impl->sessions) {
+            if (auto session = weak.lock()) live.push_back(std::move(session));
+        }
+        for (auto& session : live) session->shut();
+    });
+    impl_->work.reset();
+    impl_->thread.join();
+}
+
+}  // namespace zephro::http

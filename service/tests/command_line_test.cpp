@@ -1,0 +1,85 @@
+#include "config/options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace zephro {
+namespace {
+
+EnvLookup env_of(std::map<std::string, std::string> values) {
+    return [values](const char* name) -> std::optional<std::string> {
+        const auto it = values.find(name);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+ServiceConfig parse_ok(const std::vector<std::string>& args,
+                       const EnvLookup& env = env_of({{"HOME", "/home/u"}})) {
+    const auto parsed = parse_command_line(args, env);
+    EXPECT_TRUE(std::holds_alternative<ParsedCommandLine>(parsed));
+    return std::get<ParsedCommandLine>(parsed).config;
+}
+
+TEST(CommandLine, DefaultsServeTheDesktopClientLocally) {
+    const auto config = parse_ok({});
+    EXPECT_EQ(config.listen_host, "127.0.0.1");
+    EXPECT_EQ(config.listen_port, 3001);
+    EXPECT_EQ(config.data_dir, "/home/u/.local/share/zephro-service");
+    EXPECT_EQ(config.allowed_origins, default_allowed_origins());
+    EXPECT_EQ(config.password_hash_cost, PasswordHashCost::interactive);
+    EXPECT_EQ(parse_ok({}, env_of({{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}})).data_dir,
+              "/xdg/zephro-service");
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    const auto config =
+        parse_ok({"--listen", "[::1]:0", "--data", "/srv/z", "--node-url", "https://a.example/",
+                  "--peer", "http://b:3002", "--peer", "http://c:3003//", "--allow-origin",
+                  "http://127.0.0.1:4173", "--password-hash-cost", "test"});
+    EXPECT_EQ(config.listen_host, "::1");
+    EXPECT_EQ(config.listen_port, 0);
+    EXPECT_EQ(config.data_dir, "/srv/z");
+    EXPECT_EQ(config.node_url, "https://a.example");
+    EXPECT_EQ(config.peers, (std::vector<std::string>{"http://b:3002", "http://c:3003"}));
+    EXPECT_EQ(config.allowed_origins.back(), "http://127.0.0.1:4173");
+    EXPECT_EQ(config.password_hash_cost, PasswordHashCost::test);
+}
+
+TEST(CommandLine, RefusesBadFlagsWithAClearMessage) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message_part;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--listen"}, "--listen needs HOST:PORT"},
+        {{"--listen", "127.0.0.1"}, "--listen needs HOST:PORT"},
+        {{"--listen", "127.0.0.1:70000"}, "--listen needs HOST:PORT"},
+        {{"--listen", ":3001"}, "--listen needs HOST:PORT"},
+        {{"--data", ""}, "--data needs a directory"},
+        {{"--peer", "ftp://x"}, "--peer needs an http:// or https:// origin"},
+        {{"--node-url", "http://x/path"}, "--node-url needs an http:// or https:// origin"},
+        {{"--allow-origin", "nonsense"}, "--allow-origin needs an origin"},
+        {{"--password-hash-cost", "fast"}, "--password-hash-cost is"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_command_line(c.args, env_of({}));
+        ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed)) << c.args[0];
+        EXPECT_NE(std::get<CommandLineError>(parsed).message.find(c.message_part),
+                  std::string::npos)
+            << std::get<CommandLineError>(parsed).message;
+    }
+}
+
+TEST(CommandLine, HelpAndIntegrityCheckAreCommands) {
+    EXPECT_EQ(std::get<ParsedCommandLine>(parse_command_line({"--help"}, env_of({}))).command,
+              Command::help);
+    EXPECT_EQ(std::get<ParsedCommandLine>(
+                  parse_command_line({"--check-integrity", "--data", "/d"}, env_of({})))
+                  .command,
+              Command::check_integrity);
+}
+
+}  // namespace
+}  // namespace zephro

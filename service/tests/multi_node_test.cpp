@@ -1,0 +1,88 @@
+// Several service processes on one data directory, as the client's failover expects.
+#include "support/service_fixture.h"
+
+namespace zephro::testing {
+namespace {
+
+class MultiNode : public ServiceFixture {
+protected:
+    void configure(ServiceConfig& config) override {
+        config.node_url = "http://node-a.example";
+        config.peers = {"http://node-b.example"};
+    }
+
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        ServiceConfig config = base_config();
+        second = std::make_unique<app::Server>(config);
+        const auto error = second->start();
+        ASSERT_FALSE(error) << *error;
+    }
+
+    void TearDown() override {
+        second.reset();
+        ServiceFixture::TearDown();
+    }
+
+    std::unique_ptr<WsClient> identified_on_second(const TestUser& user) {
+        auto socket = std::make_unique<WsClient>(second->port());
+        socket->send(Json{{"type", "Identify"}, {"token", user.token}});
+        if (!socket->receive_type("Identified")) throw std::runtime_error("not identified");
+        return socket;
+    }
+
+    std::unique_ptr<app::Server> second;
+};
+
+TEST_F(MultiNode, NodesListThePeersAndThemselves) {
+    const auto nodes = http_request(port(), "GET", "/api/nodes");
+    EXPECT_EQ(nodes.json, (Json{{"nodes", Json::array({Json{{"url", "http://node-b.example"}}})},
+                                {"self", Json{{"url", "http://node-a.example"}}}}));
+}
+
+TEST_F(MultiNode, EventsWrittenOnOneNodeReachGatewaysOfTheOther) {
+    const auto owner = register_user("owner");
+    const auto member = register_user("member");
+    const Json server = create_server(owner);
+    join_server(server, owner, member);
+    auto watcher = gateway(owner);  // on the first node
+
+    auto room = identified_on_second(member);
+    room->send(Json{{"type", "JoinRoom"}, {"room_id", text_channel(server)}});
+    ASSERT_TRUE(room->receive_type("RoomUsers"));
+    room->send(Json{{"type", "ChatMessage"}, {"text", "с другой ноды"}});
+    const auto message = watcher->receive_type("ChatMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ((*message)["text"], "с другой ноды");
+
+    // Failing over: the same event numbers resume on the other node.
+    const std::int64_t seen = (*message)["ev_id"];
+    watcher.reset();
+    room->send(Json{{"type", "ChatMessage"}, {"text", "пока переключались"}});
+    auto resumed = identified_on_second(owner);
+    resumed->send(Json{{"type", "Resync"}, {"last_seq", seen}});
+    // Replayed, or delivered live when it was stored after the reconnection: once either way.
+    const auto missed = resumed->receive_type("ChatMessage");
+    ASSERT_TRUE(missed);
+    EXPECT_EQ((*missed)["text"], "пока переключались");
+    EXPECT_GT((*missed)["ev_id"], seen);
+}
+
+TEST_F(MultiNode, AStoppedNodeTakesItsUsersOffline) {
+    const auto owner = register_user("owner");
+    const auto member = register_user("member");
+    const Json server = create_server(owner);
+    join_server(server, owner, member);
+    auto watcher = gateway(owner);
+    auto remote = identified_on_second(member);
+    remote->send(Json{{"type", "SetStatus"}, {"status", "online"}});
+    EXPECT_EQ((*watcher->receive_type("UserStatusChanged"))["status"], "online");
+    second->stop();
+    const auto offline = watcher->receive_type("UserStatusChanged");
+    ASSERT_TRUE(offline);
+    EXPECT_EQ((*offline)["user_id"], member.id);
+    EXPECT_EQ((*offline)["status"], "offline");
+}
+
+}  // namespace
+}  // namespace zephro::testing

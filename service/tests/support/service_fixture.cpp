@@ -1,0 +1,143 @@
+#include "support/service_fixture.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sodium.h>
+#include <unistd.h>
+
+namespace zephro::testing {
+
+std::filesystem::path make_temp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zephro-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+std::string url_encode(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+ServiceConfig ServiceFixture::base_config() const {
+    ServiceConfig config;
+    config.listen_host = "127.0.0.1";
+    config.listen_port = 0;
+    config.data_dir = data_dir_;
+    config.allowed_origins = default_allowed_origins();
+    config.password_hash_cost = PasswordHashCost::test;
+    return config;
+}
+
+void ServiceFixture::SetUp() {
+    ASSERT_GE(sodium_init(), 0);
+    data_dir_ = make_temp_dir();
+    ServiceConfig config = base_config();
+    configure(config);
+    server_ = std::make_unique<app::Server>(config);
+    const auto error = server_->start();
+    ASSERT_FALSE(error) << *error;
+}
+
+void ServiceFixture::TearDown() {
+    if (server_) server_->stop();
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(data_dir_, ignored);
+}
+
+HttpResult ServiceFixture::get(const std::string& target, const TestUser& user) {
+    return http_request(port(), "GET", target, "", {.token = user.token});
+}
+
+HttpResult ServiceFixture::post(const std::string& target, const Json& body, const TestUser& user) {
+    return http_request(port(), "POST", target, to_text(body), {.token = user.token});
+}
+
+HttpResult ServiceFixture::patch(const std::string& target, const Json& body,
+                                 const TestUser& user) {
+    return http_request(port(), "PATCH", target, to_text(body), {.token = user.token});
+}
+
+HttpResult ServiceFixture::del(const std::string& target, const TestUser& user) {
+    return http_request(port(), "DELETE", target, "", {.token = user.token});
+}
+
+TestUser ServiceFixture::register_user(const std::string& nickname) {
+    const std::string email = "user" + std::to_string(++next_user_) + "@zephro.test";
+    const auto reply = http_request(
+        port(), "POST", "/api/register",
+        to_text(Json{{"nickname", nickname}, {"email", email}, {"password", "secret"}}));
+    if (reply.status != 200) throw std::runtime_error("registration failed: " + reply.body);
+    return TestUser{reply.json["user"]["id"], reply.json["token"], nickname};
+}
+
+Json ServiceFixture::create_server(const TestUser& owner, const std::string& name) {
+    const auto reply = post("/api/servers", Json{{"name", name}}, owner);
+    if (reply.status != 200) throw std::runtime_error("server creation failed: " + reply.body);
+    return reply.json["server"];
+}
+
+void ServiceFixture::join_server(const Json& server, const TestUser& owner, const TestUser& user) {
+    const std::string id = server["id"];
+    const auto link = post("/api/servers/" + id + "/invite-link", Json::object(), owner);
+    const auto joined = post("/api/join-link", Json{{"code", link.json["link"]}}, user);
+    if (joined.status != 200) throw std::runtime_error("join failed: " + joined.body);
+}
+
+void ServiceFixture::set_rank(const Json& server, const TestUser& user, const std::string& rank) {
+    SQLite::Database sql((data_dir_ / "zephro.db").string(), SQLite::OPEN_READWRITE, 5000);
+    SQLite::Statement update(sql,
+                             "UPDATE members SET role = ? WHERE server_id = ? AND user_id = ?");
+    update.bind(1, rank);
+    update.bind(2, server["id"].get<std::string>());
+    update.bind(3, user.id);
+    if (update.exec() != 1) throw std::runtime_error("not a member");
+}
+
+std::string ServiceFixture::text_channel(const Json& server) {
+    for (const auto& channel : server["channels"]) {
+        if (channel["type"] == "text") return channel["id"];
+    }
+    throw std::runtime_error("no text channel");
+}
+
+std::string ServiceFixture::voice_channel(const Json& server) {
+    for (const auto& channel : server["channels"]) {
+        if (channel["type"] == "voice") return channel["id"];
+    }
+    throw std::runtime_error("no voice channel");
+}
+
+std::unique_ptr<WsClient> ServiceFixture::identified_socket(const TestUser& user) {
+    auto socket = std::make_unique<WsClient>(port());
+    socket->send(Json{{"type", "Identify"}, {"token", user.token}});
+    if (!socket->receive_type("Identified")) throw std::runtime_error("not identified");
+    if (!socket->receive_type("GlobalVoiceState")) throw std::runtime_error("no voice state");
+    return socket;
+}
+
+std::unique_ptr<WsClient> ServiceFixture::gateway(const TestUser& user) {
+    auto socket = identified_socket(user);
+    socket->send(Json{{"type", "SetStatus"}, {"status", "online"}});
+    return socket;
+}
+
+std::unique_ptr<WsClient> ServiceFixture::room_socket(const TestUser& user,
+                                                      const std::string& room_id) {
+    auto socket = identified_socket(user);
+    socket->send(Json{{"type", "JoinRoom"}, {"room_id", room_id}});
+    if (!socket->receive_type("RoomUsers")) throw std::runtime_error("not joined");
+    return socket;
+}
+
+}  // namespace zephro::testing

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/server.h"
+#include "config/options.h"
+#include "support/test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zephro::testing {
+
+struct TestUser {
+    std::string id;
+    std::string token;
+    std::string nickname;
+};
+
+// A real zephro-service started in-process on an ephemeral loopback port with a fresh data
+// directory, and helpers that talk HTTP and WebSocket to it.
+class ServiceFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Adjusts the configuration before the server starts.
+    virtual void configure(ServiceConfig&) {}
+
+    std::uint16_t port() const { return server_->port(); }
+    const std::filesystem::path& data_dir() const { return data_dir_; }
+    ServiceConfig base_config() const;
+
+    HttpResult get(const std::string& target, const TestUser& user);
+    HttpResult post(const std::string& target, const Json& body, const TestUser& user);
+    HttpResult patch(const std::string& target, const Json& body, const TestUser& user);
+    HttpResult del(const std::string& target, const TestUser& user);
+
+    TestUser register_user(const std::string& nickname);
+    // A new server of the owner; the reply's server object.
+    Json create_server(const TestUser& owner, const std::string& name = "Сервер");
+    // Makes the user a member through an invite link of the owner.
+    void join_server(const Json& server, const TestUser& owner, const TestUser& user);
+    // Sets a member's rank directly in the database (the rank routes come later).
+    void set_rank(const Json& server, const TestUser& user, const std::string& rank);
+    static std::string text_channel(const Json& server);
+    static std::string voice_channel(const Json& server);
+
+    // A socket that has been identified (its "Identified" and "GlobalVoiceState" read).
+    std::unique_ptr<WsClient> identified_socket(const TestUser& user);
+    // A gateway socket that has also announced presence, so it counts as online.
+    std::unique_ptr<WsClient> gateway(const TestUser& user);
+    // A room socket joined to the room (its "RoomUsers" read).
+    std::unique_ptr<WsClient> room_socket(const TestUser& user, const std::string& room_id);
+
+private:
+    std::filesystem::path data_dir_;
+    std::unique_ptr<app::Server> server_;
+    int next_user_ = 0;
+};
+
+std::filesystem::path make_temp_dir();
+
+// Percent-encodes a text for a path segment or query value.
+std::string url_encode(const std::string& text);
+
+}  // namespace zephro::testing

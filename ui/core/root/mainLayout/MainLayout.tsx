@@ -1,0 +1,27 @@
+import { useAppState } from '../../store/storeContext';
+import { MainArea } from './MainArea';
+import './MainLayout.css';
+
+/**
+ * The signed-in window, left to right: server rail, channel sidebar, main area and, while a
+ * listed server is active, its member list. The profile page lies over the main area while
+ * one is open.
+ */
+export function MainLayout() {
+  const serverActive = useAppState((state) =>
+    state.servers.some((server) => server.id === state.activeServerId),
+  );
+  const profileOpen = useAppState((state) => state.viewProfileId !== null);
+
+  return (
+    <div className="main-layout">
+      <nav className="main-layout__rail" aria-label="Серверы" />
+      <aside className="main-layout__sidebar" aria-label="Каналы" />
+      <main className="main-layout__main">
+        <MainArea />
+        {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
+      </main>
+      {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
+    </div>
+  );
+}

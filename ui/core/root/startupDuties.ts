@@ -1,0 +1,67 @@
+import { useEffect, useLayoutEffect, useState } from 'react';
+import { useStore, type StoreApi } from 'zustand';
+import { startGatewayConnection } from '../gateway/gatewayConnection';
+import { startBridge } from '../host/bridgeStart';
+import { notificationBridgeHandlers } from '../notifications/notificationBridge';
+import { startEndpointSupervision } from '../service/supervision';
+import type { AppStore } from '../store/composition';
+import { pushCloseBehaviorToHost } from '../store/slices/closeBehavior';
+import type { RootServices } from './rootServices';
+import { runStartupSignInCheck } from './startupSignInCheck';
+
+/**
+ * The root's background duties, set up in this order when it mounts. Returns whether the
+ * start-up sign-in check is still running.
+ */
+export function useStartupDuties(services: RootServices): boolean {
+  const { store, endpoints } = services;
+  useDocumentTheme(store);
+  // Always mounted; it connects while a user is signed in.
+  useEffect(() => startGatewayConnection({ store, endpoints }), [store, endpoints]);
+  useEffect(() => {
+    void startBridge(notificationBridgeHandlers(store));
+    void pushCloseBehaviorToHost(store);
+  }, [store]);
+  useEffect(() => startEndpointSupervision(endpoints, store.getState()), [endpoints, store]);
+  useEffect(() => refreshServersOnSignIn(store), [store]);
+  return useStartupSignInCheck(services);
+}
+
+/** The colour theme, and the language for assistive technology, on the document root. */
+function useDocumentTheme(store: StoreApi<AppStore>) {
+  const theme = useStore(store, (state) => state.theme);
+  const language = useStore(store, (state) => state.language);
+  useLayoutEffect(() => {
+    document.documentElement.dataset.theme = theme;
+  }, [theme]);
+  useLayoutEffect(() => {
+    document.documentElement.lang = language;
+  }, [language]);
+}
+
+/** Reloads the server list every time a user becomes signed in. */
+function refreshServersOnSignIn(store: StoreApi<AppStore>): () => void {
+  return store.subscribe((state, previous) => {
+    if (state.currentUser && !previous.currentUser) void state.refreshServers();
+  });
+}
+
+function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
+  const [restoring, setRestoring] = useState(true);
+  useEffect(() => {
+    let cancelled = false;
+    runStartupSignInCheck({ api, token, store, wait: delay, isCancelled: () => cancelled })
+      .catch((error: unknown) => console.error('sign-in check failed:', error))
+      .finally(() => {
+        if (!cancelled) setRestoring(false);
+      });
+    return () => {
+      cancelled = true;
+    };
+  }, [store, api, token]);
+  return restoring;
+}
+
+function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}

@@ -1,0 +1,17 @@
+import type { Language, Theme } from '../records';
+import type { SliceCreator } from '../slice';
+import { changes } from '../stateChanges';
+
+export interface InterfacePreferencesActions {
+  /** The language of the text catalogue. */
+  setLanguage(language: Language): void;
+  /** The colour theme; the application root applies it to the whole window. */
+  setTheme(theme: Theme): void;
+}
+
+export const createInterfacePreferencesSlice: SliceCreator<InterfacePreferencesActions> = (
+  set,
+) => ({
+  setLanguage: (language) => set((state) => changes(state, { language })),
+  setTheme: (theme) => set((state) => changes(state, { theme })),
+});
