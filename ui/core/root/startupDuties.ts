@@ -2,12 +2,14 @@ import { useEffect, useLayoutEffect, useState } from 'react';
 import { useStore, type StoreApi } from 'zustand';
 import { startGatewayConnection } from '../gateway/gatewayConnection';
 import { startBridge } from '../host/bridgeStart';
+import { scheduleShortcutRepair } from '../host/shortcutRepair';
 import { notificationBridgeHandlers } from '../notifications/notificationBridge';
 import { startEndpointSupervision } from '../service/supervision';
 import type { AppStore } from '../store/composition';
 import { pushCloseBehaviorToHost } from '../store/slices/closeBehavior';
 import type { RootServices } from './rootServices';
 import { runStartupSignInCheck } from './startupSignInCheck';
+import { takeStartupInvite } from '../startupInvite/startupInvite';
 
 /**
  * The root's background duties, set up in this order when it mounts. Returns whether the
@@ -24,7 +26,10 @@ export function useStartupDuties(services: RootServices): boolean {
   }, [store]);
   useEffect(() => startEndpointSupervision(endpoints, store.getState()), [endpoints, store]);
   useEffect(() => refreshServersOnSignIn(store), [store]);
-  return useStartupSignInCheck(services);
+  useEffect(() => void takeStartupInvite(), []);
+  const restoring = useStartupSignInCheck(services);
+  useEffect(() => scheduleShortcutRepair(), []);
+  return restoring;
 }
 
 /** The colour theme, and the language for assistive technology, on the document root. */

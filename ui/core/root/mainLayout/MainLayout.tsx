@@ -1,4 +1,5 @@
 import { useAppState } from '../../store/storeContext';
+import { StartupInviteSlot } from '../../startupInvite/StartupInviteSlot';
 import { MainArea } from './MainArea';
 import './MainLayout.css';
 
@@ -22,6 +23,7 @@ export function MainLayout() {
         {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
       </main>
       {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
+      <StartupInviteSlot />
     </div>
   );
 }
