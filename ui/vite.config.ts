@@ -32,6 +32,8 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
+    // Typing through user-event is slow on a busy 2-core machine; the default 5 s is too tight.
+    testTimeout: 15_000,
     globals: true,
     setupFiles: ['./test-setup.ts'],
     include: ['**/*.test.{ts,tsx}'],
