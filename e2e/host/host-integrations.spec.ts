@@ -232,11 +232,16 @@ test('tray, chat notifications, the zephro:// handler and the shortcut repair', 
       });
       expect(await exitOf(opener)).toBe(0);
       linkedHostPid = (await desktop.trayItem(from)).pid;
+      expect(readFileSync(`/proc/${linkedHostPid}/cmdline`, 'utf8').split('\0')).toContain(
+        'zephro://invite/e2e-code/',
+      );
       const linkedPage = await openPage(linkedPort);
       try {
-        expect(await linkedPage.evaluate(`__ZEPHRO_HOST__.invoke('get_startup_invite')`)).toBe(
-          'e2e-code',
-        );
+        // Once the interface has drawn its first screen, it has taken the invite.
+        await linkedPage.waitFor(`document.body.innerText.includes('Zephro')`);
+        expect(
+          await linkedPage.evaluate(`__ZEPHRO_HOST__.invoke('get_startup_invite')`),
+        ).toBeNull();
       } finally {
         linkedPage.close();
       }

@@ -66,7 +66,7 @@ test('the host window: bridge commands, close to tray, show again, close to exit
       expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('greet', { name: 'Ada' })`)).toBe(
         "Hello, Ada! You've been greeted from Zephro!",
       );
-      expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('get_startup_invite')`)).toBe('abc123');
+      // The interface takes the invite once at start, so by now the host has handed it out.
       expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('get_startup_invite')`)).toBeNull();
       expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('get_app_version')`)).toBe('0.7.22');
 
