@@ -50,7 +50,6 @@ std::string livekit_access_token(const MediaServerConfig& server, const RoomAdmi
                         {"frame", admission.avatar_frame}};
     const Json claims{{"iss", server.api_key},
                       {"sub", admission.identity},
-                      {"jti", admission.identity},
                       {"nbf", now_seconds},
                       {"exp", now_seconds + access_token_seconds},
                       {"name", admission.name},
