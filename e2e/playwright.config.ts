@@ -32,5 +32,7 @@ export default defineConfig({
       },
     },
     { name: 'host', testMatch: 'host/**/*.spec.ts' },
+    // The service on its own, checked with the tools of the systems it speaks to.
+    { name: 'service', testMatch: 'service/**/*.spec.ts' },
   ],
 });

@@ -2,7 +2,6 @@
 // Prints, per rate, the messages sent and gateway deliveries per second and the delivery
 // latency (send on a room socket → ChatMessage on a member's gateway) at p50 and p99.
 // Then `wrk` on GET /api/messages when wrk is installed.
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import {
   api,
@@ -13,6 +12,7 @@ import {
   percentile,
   registerUsers,
   removeDir,
+  runWrk,
   sharedServer,
   sleep,
   startService,
@@ -108,7 +108,11 @@ try {
   );
   for (const socket of [...gateways, ...rooms]) socket.close();
 
-  runWrk(service, users[0].token, channel);
+  runWrk(
+    'GET /api/messages (page of 50 with reactions)',
+    `${service.url}/api/messages?room_id=${channel}`,
+    users[0].token,
+  );
 } finally {
   await stopService(service);
   await removeDir(dataDir);
@@ -119,27 +123,4 @@ function cpuMs(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   const ticks = Number(fields[11]) + Number(fields[12]);
   return (ticks * 1000) / 100;
-}
-
-function runWrk(service, token, channel) {
-  const url = `${service.url}/api/messages?room_id=${channel}`;
-  let output;
-  try {
-    output = execFileSync(
-      'wrk',
-      ['-t2', '-c32', '-d5s', '--latency', '-H', `Authorization: Bearer ${token}`, url],
-      { encoding: 'utf8' },
-    );
-  } catch (error) {
-    console.log(`wrk not run (${error.code === 'ENOENT' ? 'not installed' : error.message})`);
-    return;
-  }
-  const requests = output.match(/Requests\/sec:\s+([\d.]+)/)?.[1];
-  const p50 = output.match(/50%\s+([\d.]+\w+)/)?.[1];
-  const p99 = output.match(/99%\s+([\d.]+\w+)/)?.[1];
-  const errors = output.match(/Non-2xx or 3xx responses: (\d+)/)?.[1] ?? '0';
-  console.log(
-    `wrk GET /api/messages (page of 50 with reactions), 2 threads, 32 connections, 5 s: ` +
-      `${requests} requests/s, latency p50 ${p50}, p99 ${p99}, non-2xx ${errors}`,
-  );
 }

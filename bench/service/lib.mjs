@@ -1,6 +1,6 @@
 // Shared by the service benchmarks: starting zephro-service on a free loopback port with a
 // fresh data directory, HTTP helpers and WebSocket clients (the `ws` package of e2e/).
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
@@ -148,4 +148,27 @@ export async function joinRoom(service, token, roomId) {
 export function percentile(sorted, p) {
   if (sorted.length === 0) return NaN;
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+// `wrk` on one authenticated GET for 5 s, when wrk is installed; prints its figures.
+export function runWrk(label, url, token) {
+  let output;
+  try {
+    output = execFileSync(
+      'wrk',
+      ['-t2', '-c32', '-d5s', '--latency', '-H', `Authorization: Bearer ${token}`, url],
+      { encoding: 'utf8' },
+    );
+  } catch (error) {
+    console.log(`wrk not run (${error.code === 'ENOENT' ? 'not installed' : error.message})`);
+    return;
+  }
+  const requests = output.match(/Requests\/sec:\s+([\d.]+)/)?.[1];
+  const p50 = output.match(/50%\s+([\d.]+\w+)/)?.[1];
+  const p99 = output.match(/99%\s+([\d.]+\w+)/)?.[1];
+  const errors = output.match(/Non-2xx or 3xx responses: (\d+)/)?.[1] ?? '0';
+  console.log(
+    `wrk ${label}, 2 threads, 32 connections, 5 s: ` +
+      `${requests} requests/s, latency p50 ${p50}, p99 ${p99}, non-2xx ${errors}`,
+  );
 }

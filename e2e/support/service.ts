@@ -20,6 +20,10 @@ export interface ServiceOptions {
   nodeUrl?: string;
   /** Argon2id at the production cost; by default the service hashes at its test cost. */
   productionPasswordHashing?: boolean;
+  /** Further command-line options, e.g. the media server's. */
+  extraArgs?: string[];
+  /** Variables added to the service's environment. */
+  env?: Record<string, string>;
 }
 
 export interface RunningService {
@@ -29,6 +33,8 @@ export interface RunningService {
   stop(): Promise<void>;
   /** Kills the service at once (SIGKILL), as a crash would; the data directory stays. */
   kill(): Promise<void>;
+  /** What the service wrote to its standard output and error so far. */
+  output(): string;
 }
 
 const startTimeoutMs = 10_000;
@@ -45,10 +51,19 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   for (const peer of options.peers ?? []) args.push('--peer', peer);
   if (options.nodeUrl) args.push('--node-url', options.nodeUrl);
   if (!options.productionPasswordHashing) args.push('--password-hash-cost', 'test');
+  args.push(...(options.extraArgs ?? []));
 
-  const child = spawn(serviceBinary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(serviceBinary, args, {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, ...options.env },
+  });
   let stderr = '';
-  child.stderr?.on('data', (chunk: Buffer) => (stderr += chunk.toString()));
+  let output = '';
+  child.stdout?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  child.stderr?.on('data', (chunk: Buffer) => {
+    stderr += chunk.toString();
+    output += chunk.toString();
+  });
   const exited = new Promise<number | null>((resolve) => child.once('exit', resolve));
 
   try {
@@ -70,6 +85,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     dataDir,
     stop: () => end('SIGTERM', ownDataDir),
     kill: () => end('SIGKILL', false),
+    output: () => output,
   };
 }
 

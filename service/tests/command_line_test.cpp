@@ -62,6 +62,10 @@ TEST(CommandLine, RefusesBadFlagsWithAClearMessage) {
         {{"--node-url", "http://x/path"}, "--node-url needs an http:// or https:// origin"},
         {{"--allow-origin", "nonsense"}, "--allow-origin needs an origin"},
         {{"--password-hash-cost", "fast"}, "--password-hash-cost is"},
+        {{"--updates-dir", ""}, "--updates-dir needs a directory"},
+        {{"--livekit-url", "livekit.local:7880"}, "--livekit-url needs a ws://"},
+        {{"--livekit-url", "wss://lk", "--livekit-key", "k"}, "needs --livekit-url, --livekit-key"},
+        {{"--livekit-key", "k", "--livekit-secret", "s"}, "needs --livekit-url, --livekit-key"},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_command_line(c.args, env_of({}));
@@ -70,6 +74,28 @@ TEST(CommandLine, RefusesBadFlagsWithAClearMessage) {
                   std::string::npos)
             << std::get<CommandLineError>(parsed).message;
     }
+}
+
+TEST(CommandLine, UpdatesAndTheMediaServerAreOptIn) {
+    const auto plain = parse_ok({}, env_of({{"ZEPHRO_LIVEKIT_SECRET", "s3cret"}}));
+    EXPECT_FALSE(plain.updates_dir);
+    EXPECT_FALSE(plain.media_server);  // a secret alone configures nothing
+
+    const auto config = parse_ok({"--updates-dir", "/srv/updates", "--livekit-url",
+                                  "wss://lk.example", "--livekit-key", "APIkey"},
+                                 env_of({{"ZEPHRO_LIVEKIT_SECRET", "from-env"}}));
+    EXPECT_EQ(config.updates_dir, "/srv/updates");
+    ASSERT_TRUE(config.media_server);
+    EXPECT_EQ(config.media_server->url, "wss://lk.example");
+    EXPECT_EQ(config.media_server->api_key, "APIkey");
+    EXPECT_EQ(config.media_server->api_secret, "from-env");
+
+    // The command line wins over the environment.
+    EXPECT_EQ(parse_ok({"--livekit-url", "http://127.0.0.1:7880", "--livekit-key", "k",
+                        "--livekit-secret", "flag"},
+                       env_of({{"ZEPHRO_LIVEKIT_SECRET", "from-env"}}))
+                  .media_server->api_secret,
+              "flag");
 }
 
 TEST(CommandLine, HelpAndIntegrityCheckAreCommands) {

@@ -13,11 +13,6 @@ protected:
         server_id = server["id"];
     }
 
-    void befriend(const TestUser& a, const TestUser& b) {
-        post("/api/users/" + b.id + "/friend-request", Json::object(), a);
-        post("/api/users/" + a.id + "/friend-request/accept", Json::object(), b);
-    }
-
     HttpResult invite(const TestUser& from, const TestUser& to) {
         return post("/api/servers/invite", Json{{"to_id", to.id}, {"server", server}}, from);
     }

@@ -68,6 +68,32 @@ TEST_F(MultiNode, EventsWrittenOnOneNodeReachGatewaysOfTheOther) {
     EXPECT_GT((*missed)["ev_id"], seen);
 }
 
+TEST_F(MultiNode, AKickOnOneNodeEmptiesTheRoomsOfTheOther) {
+    const auto owner = register_user("owner");
+    const auto member = register_user("member");
+    const auto other = register_user("other");
+    const Json server = create_server(owner);
+    join_server(server, owner, member);
+    join_server(server, owner, other);
+    const std::string voice = voice_channel(server);
+    auto staying = identified_on_second(other);
+    staying->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
+    ASSERT_TRUE(staying->receive_type("RoomUsers"));
+    auto leaving = identified_on_second(member);
+    leaving->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
+    ASSERT_TRUE(staying->receive_type("UserJoined"));
+
+    const auto kick =
+        post("/api/servers/" + server["id"].get<std::string>() + "/members/" + member.id + "/kick",
+             Json::object(), owner);  // on the first node
+    ASSERT_EQ(kick.status, 200);
+    const auto left = staying->receive_type("UserLeft");
+    ASSERT_TRUE(left);
+    EXPECT_EQ((*left)["user_id"], member.id);
+    leaving->send(Json{{"type", "Offer"}, {"target", other.id}, {"sdp", "v=0"}});
+    EXPECT_TRUE(leaving->receive_type("Error"));
+}
+
 TEST_F(MultiNode, AStoppedNodeTakesItsUsersOffline) {
     const auto owner = register_user("owner");
     const auto member = register_user("member");

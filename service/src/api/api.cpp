@@ -14,6 +14,10 @@ Api::Api(ApiEnv env, db::WorkerPool& pool, auth::PasswordHasher& hasher, http::C
     add_direct_message_routes(routes_);
     add_reaction_and_pin_routes(routes_);
     add_invite_routes(routes_);
+    add_member_routes(routes_);
+    add_moderation_routes(routes_);
+    add_role_routes(routes_);
+    add_update_routes(routes_);
 }
 
 void Api::handle(http::Request request, std::function<void(http::Response)> reply) {

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "domain/access.h"
 #include "domain/ranks.h"
+#include "domain/server_log.h"
 #include "domain/servers.h"
 #include "domain/validation.h"
 
@@ -41,6 +42,7 @@ http::Response add_channel(Ctx& ctx) {
         auto& sql = tx.sql();
         const auto access = require_rank(sql, ctx.param("server"), ctx.me.id, "moderator");
         const auto channel = create_channel(sql, access.server.id, name, type);
+        append_log(sql, access.server.id, ctx.me.id, {"channel_create", name, ""});
         announce_servers_changed(tx, ctx.env.events, server_member_ids(sql, access.server.id),
                                  access.server.id);
         return http::Response::json(200, Json{{"channel", channel_json(channel)}});
@@ -59,7 +61,14 @@ http::Response update_channel(Ctx& ctx) {
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         ChannelRecord channel = channel_for_management(sql, ctx);
-        if (name && !trim(*name).empty()) channel.name = validated_name(*name, "Название канала");
+        if (name && !trim(*name).empty()) {
+            const std::string new_name = validated_name(*name, "Название канала");
+            if (new_name != channel.name) {
+                append_log(sql, channel.server_id, ctx.me.id,
+                           {"channel_rename", channel.name, "→ " + new_name});
+            }
+            channel.name = new_name;
+        }
         channel.write_role = rank_field(body, "write_role", channel.write_role);
         channel.speak_role = rank_field(body, "speak_role", channel.speak_role);
         if (slowmode) channel.slowmode = *slowmode;
@@ -83,6 +92,7 @@ http::Response remove_channel(Ctx& ctx) {
         auto& sql = tx.sql();
         const ChannelRecord channel = channel_for_management(sql, ctx);
         delete_channel(tx, ctx.env.events, channel.id);
+        append_log(sql, channel.server_id, ctx.me.id, {"channel_delete", channel.name, ""});
         announce_servers_changed(tx, ctx.env.events, server_member_ids(sql, channel.server_id),
                                  channel.server_id);
     });

@@ -5,6 +5,7 @@
 #include "common/ids.h"
 #include "domain/access.h"
 #include "domain/invite_codes.h"
+#include "domain/moderation.h"
 #include "domain/servers.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -22,11 +23,13 @@ http::Response server_reply(SQLite::Database& sql, const std::string& server_id,
         200, Json{{"server", server_json(sql, *server, member_role(sql, server_id, user_id))}});
 }
 
-// Makes the user a member (once) and tells the server's members.
+// Makes the user a member (once) and tells the server's members; 403 while the user is
+// banned from the server.
 void join(db::WriteTx& tx, const ApiEnv& env, const std::string& server_id,
           const std::string& user_id) {
     auto& sql = tx.sql();
     if (member_role(sql, server_id, user_id)) return;
+    refuse_if_banned(sql, server_id, user_id);
     add_member(sql, server_id, user_id, "member");
     SQLite::Statement drop(sql, "DELETE FROM server_invites WHERE server_id = ? AND to_id = ?");
     drop.bind(1, server_id);
@@ -51,6 +54,9 @@ http::Response invite_friend(Ctx& ctx) {
             throw ApiError(403, "Пригласить можно только друга");
         }
         if (member_role(sql, server_id, to_id)) throw ApiError(409, "Пользователь уже на сервере");
+        if (active_ban(sql, server_id, to_id)) {
+            throw ApiError(403, "Пользователь забанен на этом сервере");
+        }
         SQLite::Statement insert(sql,
                                  "INSERT OR IGNORE INTO server_invites (id, server_id, from_id, "
                                  "to_id, created_at) VALUES (?, ?, ?, ?, ?)");

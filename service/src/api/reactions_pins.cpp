@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "domain/access.h"
 #include "domain/messages.h"
+#include "domain/moderation.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -36,6 +37,7 @@ http::Response add_reaction(Ctx& ctx) {
     ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         const auto [message, room] = readable_message(sql, ctx);
+        refuse_if_timed_out(room);
         SQLite::Statement distinct(sql,
                                    "SELECT count(DISTINCT emoji), sum(emoji = ?) FROM reactions "
                                    "WHERE message_id = ?");

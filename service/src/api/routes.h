@@ -94,5 +94,9 @@ void add_message_routes(Routes& routes);
 void add_direct_message_routes(Routes& routes);
 void add_reaction_and_pin_routes(Routes& routes);
 void add_invite_routes(Routes& routes);
+void add_member_routes(Routes& routes);
+void add_moderation_routes(Routes& routes);
+void add_role_routes(Routes& routes);
+void add_update_routes(Routes& routes);
 
 }  // namespace zephro::api

@@ -5,8 +5,8 @@
 #include "common/clock.h"
 #include "common/ids.h"
 #include "domain/access.h"
+#include "domain/server_log.h"
 #include "domain/validation.h"
-#include "domain/voice.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -94,6 +94,9 @@ http::Response update_server(Ctx& ctx) {
         auto& sql = tx.sql();
         auto access = require_rank(sql, ctx.param("server"), ctx.me.id, "owner");
         ServerRecord& server = access.server;
+        if (server.name != name) {
+            append_log(sql, server.id, ctx.me.id, {"server_rename", server.name, "→ " + name});
+        }
         server.name = name;
         if (icon) server.icon = *icon;
         if (banner) server.banner = *banner;
@@ -132,20 +135,7 @@ http::Response leave_server(Ctx& ctx) {
         if (access.role == "owner") {
             throw ApiError(400, "Владелец не может покинуть сервер — его можно только удалить");
         }
-        // A voice connection into this server ends with the membership.
-        SQLite::Statement voice(sql,
-                                "SELECT v.connection_id FROM voice_states v "
-                                "JOIN channels c ON c.id = v.room_id "
-                                "WHERE v.user_id = ? AND c.server_id = ?");
-        voice.bind(1, ctx.me.id);
-        voice.bind(2, access.server.id);
-        if (voice.executeStep()) {
-            leave_voice(tx, ctx.env.events, ctx.me.id, voice.getColumn(0).getString());
-        }
-        SQLite::Statement remove(sql, "DELETE FROM members WHERE server_id = ? AND user_id = ?");
-        remove.bind(1, access.server.id);
-        remove.bind(2, ctx.me.id);
-        remove.exec();
+        remove_member(tx, ctx.env.events, access.server.id, ctx.me.id);
         announce_servers_changed(tx, ctx.env.events, server_member_ids(sql, access.server.id),
                                  access.server.id);
         announce_servers_changed(tx, ctx.env.events, {ctx.me.id}, std::nullopt);

@@ -97,7 +97,9 @@ std::optional<std::string> Server::start() {
     }
     p.hasher = std::make_unique<auth::PasswordHasher>(
         config_.password_hash_cost, config_.max_concurrent_hashes, max_waiting_hashes);
-    p.hub = std::make_unique<gateway::Hub>(newest_event);
+    p.hub = std::make_unique<gateway::Hub>(newest_event, [&p](const std::string& instruction) {
+        if (const auto eviction = rooms::RoomEviction::parse(instruction)) p.rooms.evict(*eviction);
+    });
 
     http::ServerHooks hooks;
     hooks.on_request = [&p](http::Request request, std::function<void(http::Response)> reply) {
@@ -120,7 +122,7 @@ std::optional<std::string> Server::start() {
                                        *p.hasher, cors);
     p.sockets = std::make_unique<gateway::SocketContext>(gateway::SocketContext{
         *p.pool, [&p](std::function<void()> fn) { p.http->post(std::move(fn)); }, *p.hub, p.rooms,
-        p.events, p.node_id});
+        p.events, p.node_id, config_.media_server});
     p.database.set_commit_listener([&p] { p.tailer->wake(); });
 
     try {

@@ -1,6 +1,7 @@
 #include "config/options.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace zephro {
 
@@ -51,6 +52,13 @@ std::optional<std::string> normalise_any_origin(const std::string& text) {
     return origin;
 }
 
+bool is_media_server_url(const std::string& text) {
+    for (const char* scheme : {"ws://", "wss://", "http://", "https://"}) {
+        if (text.starts_with(scheme) && text.size() > std::string_view(scheme).size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<std::string>& default_allowed_origins() {
@@ -70,6 +78,7 @@ std::optional<std::string> normalise_http_origin(const std::string& text) {
 std::string usage_text() {
     return "usage: zephro-service [--listen HOST:PORT] [--data DIR] [--node-url URL]\n"
            "                      [--peer URL ...] [--allow-origin ORIGIN ...]\n"
+           "                      [--updates-dir DIR] [--livekit-url URL --livekit-key KEY]\n"
            "       zephro-service --check-integrity [--data DIR]\n"
            "\n"
            "  --listen HOST:PORT      address to serve on (default 127.0.0.1:3001; port 0 picks "
@@ -80,6 +89,12 @@ std::string usage_text() {
            "  --allow-origin ORIGIN   a web origin allowed to call the service (repeatable);\n"
            "                          zephro-app://main and the dev server on port 5173 always "
            "are\n"
+           "  --updates-dir DIR       serve /updates/latest.json and the packages it names\n"
+           "  --livekit-url URL       LiveKit media server for voice (ws://, wss://, http://,\n"
+           "                          https://); needs --livekit-key and a secret\n"
+           "  --livekit-key KEY       LiveKit API key\n"
+           "  --livekit-secret SECRET LiveKit API secret; better given in the environment as\n"
+           "                          ZEPHRO_LIVEKIT_SECRET\n"
            "  --password-hash-cost interactive|test\n"
            "                          Argon2id cost; `test` is for test suites only\n"
            "  --check-integrity       check the database and exit (0 when it is sound)\n";
@@ -91,6 +106,7 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
     ServiceConfig& config = parsed.config;
     config.allowed_origins = default_allowed_origins();
     bool data_given = false;
+    MediaServerConfig media;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
@@ -134,6 +150,21 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
                     "--allow-origin needs an origin, e.g. http://127.0.0.1:4173"};
             }
             config.allowed_origins.push_back(*origin);
+        } else if (flag == "--updates-dir") {
+            const auto text = value();
+            if (!text || text->empty()) return CommandLineError{"--updates-dir needs a directory"};
+            config.updates_dir = *text;
+        } else if (flag == "--livekit-url") {
+            const auto text = value();
+            if (!text || !is_media_server_url(*text)) {
+                return CommandLineError{
+                    "--livekit-url needs a ws://, wss://, http:// or https:// address"};
+            }
+            media.url = *text;
+        } else if (flag == "--livekit-key" || flag == "--livekit-secret") {
+            const auto text = value();
+            if (!text || text->empty()) return CommandLineError{flag + " needs a value"};
+            (flag == "--livekit-key" ? media.api_key : media.api_secret) = *text;
         } else if (flag == "--password-hash-cost") {
             const auto text = value();
             if (text == "interactive") {
@@ -148,6 +179,16 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
         }
     }
     if (!data_given) config.data_dir = default_data_dir(env);
+    if (!media.url.empty() || !media.api_key.empty() || !media.api_secret.empty()) {
+        if (media.api_secret.empty()) media.api_secret = env(media_server_secret_env).value_or("");
+        if (media.url.empty() || media.api_key.empty() || media.api_secret.empty()) {
+            return CommandLineError{std::string("the media server needs --livekit-url, "
+                                                "--livekit-key and a secret (--livekit-secret "
+                                                "or ") +
+                                    media_server_secret_env + ")"};
+        }
+        config.media_server = std::move(media);
+    }
     return parsed;
 }
 

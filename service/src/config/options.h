@@ -15,6 +15,17 @@ namespace zephro {
 // do not spend ~170 ms per sign-in; a deployment always uses `interactive`.
 enum class PasswordHashCost { interactive, test };
 
+// The LiveKit media server voice calls go through when it is configured.
+struct MediaServerConfig {
+    std::string url;  // what clients connect to, ws(s):// or http(s)://
+    std::string api_key;
+    std::string api_secret;  // signs the access tokens; never logged
+};
+
+// The environment variable that may carry the media server's secret instead of the command
+// line, where other local users could read it.
+constexpr const char* media_server_secret_env = "ZEPHRO_LIVEKIT_SECRET";
+
 struct ServiceConfig {
     std::string listen_host = "127.0.0.1";
     std::uint16_t listen_port = 3001;
@@ -23,6 +34,8 @@ struct ServiceConfig {
     std::vector<std::string> peers;
     std::vector<std::string> allowed_origins;
     PasswordHashCost password_hash_cost = PasswordHashCost::interactive;
+    std::optional<std::filesystem::path> updates_dir;  // serves /updates/ when set
+    std::optional<MediaServerConfig> media_server;     // voice through LiveKit when set
 
     // Limits and sizes; not command-line options.
     std::size_t max_body_bytes = 2 * 1024 * 1024;

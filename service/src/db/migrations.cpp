@@ -8,7 +8,7 @@ namespace zephro::db {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 1> migrations = {
+constexpr std::array<const char*, 2> migrations = {
     R"sql(
 CREATE TABLE users (
     id TEXT PRIMARY KEY,
@@ -159,6 +159,61 @@ CREATE TABLE events (
     payload TEXT NOT NULL,
     created_at INTEGER NOT NULL
 );
+)sql",
+    R"sql(
+-- A member's own look on the server and the end of a time-out (0 = none).
+ALTER TABLE members ADD COLUMN nick TEXT NOT NULL DEFAULT '';
+ALTER TABLE members ADD COLUMN color TEXT NOT NULL DEFAULT '';
+ALTER TABLE members ADD COLUMN timeout_until INTEGER NOT NULL DEFAULT 0;
+
+-- expires_at 0 = for ever. target_rank is the rank the user held when banned: who may lift
+-- the ban follows the same rule as who may impose it.
+CREATE TABLE bans (
+    server_id TEXT NOT NULL REFERENCES servers (id) ON DELETE CASCADE,
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    target_rank TEXT NOT NULL,
+    reason TEXT NOT NULL DEFAULT '',
+    expires_at INTEGER NOT NULL,
+    created_by TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (server_id, user_id)
+) WITHOUT ROWID;
+
+-- Custom roles: coloured labels in the order they were created.
+CREATE TABLE roles (
+    id TEXT PRIMARY KEY,
+    server_id TEXT NOT NULL REFERENCES servers (id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    color TEXT NOT NULL DEFAULT '',
+    position INTEGER NOT NULL
+);
+CREATE INDEX roles_server ON roles (server_id, position);
+
+CREATE TABLE member_roles (
+    server_id TEXT NOT NULL,
+    user_id TEXT NOT NULL,
+    role_id TEXT NOT NULL REFERENCES roles (id) ON DELETE CASCADE,
+    PRIMARY KEY (server_id, user_id, role_id),
+    FOREIGN KEY (server_id, user_id) REFERENCES members (server_id, user_id) ON DELETE CASCADE
+) WITHOUT ROWID;
+CREATE INDEX member_roles_role ON member_roles (role_id);
+
+-- The server's log of management actions; names are kept as they were at the time.
+CREATE TABLE server_log (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    server_id TEXT NOT NULL REFERENCES servers (id) ON DELETE CASCADE,
+    actor_name TEXT NOT NULL,
+    action TEXT NOT NULL,
+    target_name TEXT NOT NULL DEFAULT '',
+    detail TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX server_log_server ON server_log (server_id, seq);
+
+-- Events for the service processes themselves (taking users out of rooms they may no longer
+-- be in), handled by every process and sent to no socket.
+ALTER TABLE events ADD COLUMN control INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

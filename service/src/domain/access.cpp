@@ -16,6 +16,17 @@ std::optional<std::string> member_role(SQLite::Database& sql, const std::string&
     return q.getColumn(0).getString();
 }
 
+std::optional<Membership> find_membership(SQLite::Database& sql, const std::string& server_id,
+                                          const std::string& user_id) {
+    SQLite::Statement q(sql,
+                        "SELECT role, timeout_until FROM members WHERE server_id = ? AND "
+                        "user_id = ?");
+    q.bind(1, server_id);
+    q.bind(2, user_id);
+    if (!q.executeStep()) return std::nullopt;
+    return Membership{q.getColumn(0).getString(), q.getColumn(1).getInt64()};
+}
+
 bool are_friends(SQLite::Database& sql, const std::string& a, const std::string& b) {
     SQLite::Statement q(sql, "SELECT 1 FROM friendships WHERE user_id = ? AND friend_id = ?");
     q.bind(1, a);
@@ -71,9 +82,10 @@ RoomAccess require_room_access(SQLite::Database& sql, const std::string& room_id
     }
     access.channel = find_channel(sql, room_id);
     if (!access.channel) throw ApiError(404, "Канал не найден");
-    auto role = member_role(sql, access.channel->server_id, user_id);
-    if (!role) throw ApiError(403, "Нет доступа к этому каналу");
-    access.role = std::move(*role);
+    auto membership = find_membership(sql, access.channel->server_id, user_id);
+    if (!membership) throw ApiError(403, "Нет доступа к этому каналу");
+    access.role = std::move(membership->role);
+    access.timeout_until = membership->timeout_until;
     return access;
 }
 

@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@ namespace zephro {
 // The member's rank on a server; none when the user is not a member.
 std::optional<std::string> member_role(SQLite::Database& sql, const std::string& server_id,
                                        const std::string& user_id);
+
+// What the service keeps about one member beyond the rank.
+struct Membership {
+    std::string role;
+    std::int64_t timeout_until = 0;  // the end of a time-out; may lie in the past
+};
+std::optional<Membership> find_membership(SQLite::Database& sql, const std::string& server_id,
+                                          const std::string& user_id);
 
 bool are_friends(SQLite::Database& sql, const std::string& a, const std::string& b);
 
@@ -37,6 +46,7 @@ struct RoomAccess {
     std::string room_id;
     std::optional<ChannelRecord> channel;  // set for a channel
     std::string role;                      // the user's rank on the channel's server
+    std::int64_t timeout_until = 0;        // the end of the user's time-out on that server
     std::optional<DmRoom> dm;              // set for a direct-message room
 
     // Who hears about what happens in the room.

@@ -2,6 +2,7 @@
 
 #include "common/api_error.h"
 #include "common/clock.h"
+#include "domain/moderation.h"
 #include "domain/ranks.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -43,6 +44,7 @@ MessageRecord send_message(db::WriteTx& tx, const gateway::EventLog& events, con
                            const std::string& reply_to) {
     auto& sql = tx.sql();
     if (room.channel) {
+        refuse_if_timed_out(room);
         if (!rank_at_least(room.role, room.channel->write_role)) {
             throw ApiError(403, "У вас нет прав писать в этом канале");
         }
@@ -59,6 +61,7 @@ void edit_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAc
     auto& sql = tx.sql();
     const auto message = message_in_room(sql, room, message_id);
     if (message.user_id != user_id) throw ApiError(403, "Изменять можно только свои сообщения");
+    refuse_if_timed_out(room);
     const std::string new_text = validated_message_text(text);
     SQLite::Statement update(sql, "UPDATE messages SET text = ?, edited_at = ? WHERE id = ?");
     update.bind(1, new_text);

@@ -13,12 +13,13 @@ namespace zephro {
 // the direct-message routes. Each call runs inside the caller's write transaction and
 // announces the change to the room's audience, the author included. Refusals throw ApiError.
 
-// Channels check the write rank and the slow mode (which moderators and the owner skip).
+// Channels check the time-out, the write rank and the slow mode (which moderators and the
+// owner skip).
 MessageRecord send_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAccess& room,
                            const std::string& author_id, const std::string& text,
                            const std::string& reply_to);
 
-// Only the author edits a message.
+// Only the author edits a message, and not while timed out.
 void edit_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAccess& room,
                   const std::string& user_id, const std::string& message_id,
                   const std::string& text);

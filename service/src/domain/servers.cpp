@@ -30,6 +30,21 @@ void add_member(SQLite::Database& sql, const std::string& server_id, const std::
     insert.exec();
 }
 
+void remove_member(db::WriteTx& tx, const gateway::EventLog& events, const std::string& server_id,
+                   const std::string& user_id) {
+    end_voice_in_server(tx, events, server_id, user_id);
+    SQLite::Statement remove(tx.sql(), "DELETE FROM members WHERE server_id = ? AND user_id = ?");
+    remove.bind(1, server_id);
+    remove.bind(2, user_id);
+    remove.exec();
+    evict_from_rooms(tx, events, rooms::RoomEviction{server_id, std::nullopt, user_id});
+}
+
+void evict_from_rooms(db::WriteTx& tx, const gateway::EventLog& events,
+                      const rooms::RoomEviction& eviction) {
+    events.publish_control(tx, eviction.to_json());
+}
+
 ChannelRecord create_channel(SQLite::Database& sql, const std::string& server_id,
                              const std::string& name, const std::string& type) {
     SQLite::Statement count(sql,
@@ -57,8 +72,10 @@ ChannelRecord create_channel(SQLite::Database& sql, const std::string& server_id
 
 void delete_channel(db::WriteTx& tx, const gateway::EventLog& events,
                     const std::string& channel_id) {
-    end_voice_in_channel(tx, events, channel_id);
     auto& sql = tx.sql();
+    const auto server_id = find_channel(sql, channel_id).value().server_id;
+    end_voice_in_channel(tx, events, channel_id);
+    evict_from_rooms(tx, events, rooms::RoomEviction{server_id, channel_id, std::nullopt});
     SQLite::Statement messages(sql, "DELETE FROM messages WHERE room_id = ?");
     messages.bind(1, channel_id);
     messages.exec();

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "domain/records.h"
 #include "gateway/event_log.h"
+#include "rooms/room_eviction.h"
 
 #include <optional>
 #include <string>
@@ -18,6 +19,15 @@ void announce_servers_changed(db::WriteTx& tx, const gateway::EventLog& events,
 void add_member(SQLite::Database& sql, const std::string& server_id, const std::string& user_id,
                 const char* role);
 
+// Ends a membership (leaving, kicked, banned): the user leaves voice on the server, loses the
+// custom roles held there and is taken out of the server's rooms.
+void remove_member(db::WriteTx& tx, const gateway::EventLog& events, const std::string& server_id,
+                   const std::string& user_id);
+
+// Has every service process take the named sockets out of their rooms.
+void evict_from_rooms(db::WriteTx& tx, const gateway::EventLog& events,
+                      const rooms::RoomEviction& eviction);
+
 constexpr std::size_t max_channels_per_server = 200;
 
 // Appends a channel to the server's list; 400 when the server already has the most it may.
@@ -25,7 +35,7 @@ ChannelRecord create_channel(SQLite::Database& sql, const std::string& server_id
                              const std::string& name, const std::string& type);
 
 // Removes a channel with its messages (their reactions and pins go with them); whoever is in
-// it as a voice channel leaves first.
+// it leaves first.
 void delete_channel(db::WriteTx& tx, const gateway::EventLog& events,
                     const std::string& channel_id);
 

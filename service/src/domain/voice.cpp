@@ -77,6 +77,19 @@ void leave_voice(db::WriteTx& tx, const gateway::EventLog& events, const std::st
     }
 }
 
+void end_voice_in_server(db::WriteTx& tx, const gateway::EventLog& events,
+                         const std::string& server_id, const std::string& user_id) {
+    SQLite::Statement q(tx.sql(),
+                        "SELECT v.connection_id FROM voice_states v "
+                        "JOIN channels c ON c.id = v.room_id "
+                        "WHERE v.user_id = ? AND c.server_id = ?");
+    q.bind(1, user_id);
+    q.bind(2, server_id);
+    if (!q.executeStep()) return;
+    const std::string connection_id = q.getColumn(0).getString();
+    leave_voice(tx, events, user_id, connection_id);
+}
+
 void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& channel_id) {
     SQLite::Statement q(tx.sql(),

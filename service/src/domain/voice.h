@@ -21,6 +21,10 @@ void join_voice(db::WriteTx& tx, const gateway::EventLog& events, const ChannelR
 void leave_voice(db::WriteTx& tx, const gateway::EventLog& events, const std::string& user_id,
                  const std::string& connection_id);
 
+// The user leaves voice when they are in a channel of that server.
+void end_voice_in_server(db::WriteTx& tx, const gateway::EventLog& events,
+                         const std::string& server_id, const std::string& user_id);
+
 // Everyone in the channel leaves (the channel or its server is being deleted).
 void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& channel_id);

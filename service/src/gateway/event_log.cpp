@@ -30,15 +30,24 @@ void EventLog::publish(db::WriteTx& tx, const std::vector<std::string>& audience
     if (users.empty()) return;
     std::string listed = ",";
     for (const auto& user : users) listed += user + ",";
+    write_row(tx, listed, retention == Retention::resync, false, event);
+}
 
+void EventLog::publish_control(db::WriteTx& tx, const Json& instruction) const {
+    write_row(tx, ",", false, true, instruction);
+}
+
+void EventLog::write_row(db::WriteTx& tx, const std::string& audience, bool replayable,
+                         bool control, const Json& payload) const {
     auto& sql = tx.sql();
     SQLite::Statement insert(sql,
-                             "INSERT INTO events (audience, replayable, payload, created_at) "
-                             "VALUES (?, ?, ?, ?)");
-    insert.bind(1, listed);
-    insert.bind(2, retention == Retention::resync ? 1 : 0);
-    insert.bind(3, to_text(event));
-    insert.bind(4, now_ms());
+                             "INSERT INTO events (audience, replayable, control, payload, "
+                             "created_at) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, audience);
+    insert.bind(2, replayable ? 1 : 0);
+    insert.bind(3, control ? 1 : 0);
+    insert.bind(4, to_text(payload));
+    insert.bind(5, now_ms());
     insert.exec();
     // Keep the newest events only; this drops the one or two oldest, if any.
     SQLite::Statement trim(sql, "DELETE FROM events WHERE id <= ?");
@@ -79,17 +88,17 @@ EventLog::Replay EventLog::replay(SQLite::Database& sql, const std::string& user
 std::vector<EventLog::Event> EventLog::read_after(SQLite::Database& sql, std::int64_t after_event,
                                                   std::int64_t max_events) {
     SQLite::Statement q(sql,
-                        "SELECT id, replayable, payload, audience FROM events WHERE id > ? "
-                        "ORDER BY id LIMIT ?");
+                        "SELECT id, replayable, payload, audience, control FROM events "
+                        "WHERE id > ? ORDER BY id LIMIT ?");
     q.bind(1, after_event);
     q.bind(2, max_events);
     std::vector<Event> events;
     while (q.executeStep()) {
         const std::int64_t id = q.getColumn(0).getInt64();
         const bool replayable = q.getColumn(1).getInt() != 0;
-        events.push_back(Event{id,
-                               frame_with_ev_id(q.getColumn(2).getString(), replayable ? id : 0),
-                               split_audience(q.getColumn(3).getString())});
+        events.push_back(
+            Event{id, frame_with_ev_id(q.getColumn(2).getString(), replayable ? id : 0),
+                  split_audience(q.getColumn(3).getString()), q.getColumn(4).getInt() != 0});
     }
     return events;
 }

@@ -28,6 +28,9 @@ public:
 
     void publish(db::WriteTx& tx, const std::vector<std::string>& audience, const Json& event,
                  Retention retention = Retention::resync) const;
+    // An instruction to every service process rather than an event for users: it goes to no
+    // socket and is never replayed; each process's hub hands it to its control handler.
+    void publish_control(db::WriteTx& tx, const Json& instruction) const;
 
     // The user's replayable events numbered above `after_ev_id` and no later than
     // `up_to_event`, as frames; too_old when some of them were already dropped.
@@ -41,14 +44,18 @@ public:
     // Reading the stream in order, for the tailer.
     struct Event {
         std::int64_t id;
-        std::string frame;  // with its ev_id when replayable
+        std::string frame;  // with its ev_id when replayable; the instruction of a control event
         std::vector<std::string> audience;
+        bool control = false;
     };
     static std::vector<Event> read_after(SQLite::Database& sql, std::int64_t after_event,
                                          std::int64_t max_events);
     static std::int64_t latest_event_id(SQLite::Database& sql);
 
 private:
+    void write_row(db::WriteTx& tx, const std::string& audience, bool replayable, bool control,
+                   const Json& payload) const;
+
     std::int64_t capacity_;
 };
 

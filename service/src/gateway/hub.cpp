@@ -24,6 +24,10 @@ void Hub::dispatch(const std::vector<EventLog::Event>& events) {
     for (const auto& event : events) {
         if (event.id <= dispatched_) continue;
         dispatched_ = event.id;
+        if (event.control) {
+            on_control_(event.frame);
+            continue;
+        }
         for (const auto& user : event.audience) {
             const auto it = sockets_.find(user);
             if (it == sockets_.end()) continue;

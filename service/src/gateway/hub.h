@@ -4,6 +4,7 @@
 #include "http/http_server.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,10 +12,14 @@
 
 namespace zephro::gateway {
 
-// Delivers the event stream to the gateway sockets of this process. Lives on the I/O thread.
+// Delivers the event stream to the gateway sockets of this process, and its control events
+// to `on_control`. Lives on the I/O thread.
 class Hub {
 public:
-    explicit Hub(std::int64_t start_after_event) : dispatched_(start_after_event) {}
+    using ControlHandler = std::function<void(const std::string& instruction)>;
+
+    Hub(std::int64_t start_after_event, ControlHandler on_control)
+        : dispatched_(start_after_event), on_control_(std::move(on_control)) {}
 
     // The socket receives the user's events written after the returned event id; events up
     // to it are what a "Resync" can fill in.
@@ -26,6 +31,7 @@ public:
 
 private:
     std::int64_t dispatched_;
+    ControlHandler on_control_;
     std::unordered_map<std::string, std::vector<std::shared_ptr<http::WsConnection>>> sockets_;
 };
 

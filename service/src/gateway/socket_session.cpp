@@ -6,10 +6,12 @@
 #include "common/ids.h"
 #include "domain/access.h"
 #include "domain/chat.h"
+#include "domain/moderation.h"
 #include "domain/presence.h"
 #include "domain/ranks.h"
 #include "domain/validation.h"
 #include "domain/voice.h"
+#include "media/livekit_token.h"
 
 #include <iostream>
 
@@ -270,13 +272,17 @@ bool SocketSession::join_room(const JsonReader& frame) {
                 auto& sql = tx.sql();
                 const auto channel = find_channel(sql, room_id);
                 if (!channel) throw ApiError(404, "Канал не найден");
-                const auto role = member_role(sql, channel->server_id, user_id);
+                const auto membership = find_membership(sql, channel->server_id, user_id);
                 const bool voice = channel->type == "voice";
-                if (!role) {
+                if (!membership) {
                     return deny(voice ? "VoiceDenied" : "ChatDenied", "Нет доступа к этому каналу");
                 }
-                if (voice && !rank_at_least(*role, channel->speak_role)) {
+                if (voice && !rank_at_least(membership->role, channel->speak_role)) {
                     return deny("VoiceDenied", "У вас нет прав говорить в этом канале");
+                }
+                const std::int64_t now = now_ms();
+                if (voice && timed_out(membership->timeout_until, now)) {
+                    return deny("VoiceDenied", timeout_notice(membership->timeout_until, now));
                 }
                 if (voice) {
                     join_voice(tx, context_.events, *channel, user_id, context_.node_id,
@@ -285,7 +291,14 @@ bool SocketSession::join_room(const JsonReader& frame) {
                     leave_voice(tx, context_.events, user_id, connection_id_);
                 }
                 const auto user = find_user(sql, user_id);
-                return [this, room_id, voice, user = *user] {
+                std::optional<std::string> token;
+                if (voice && context_.media_server) {
+                    token = media::livekit_access_token(
+                        *context_.media_server,
+                        {room_id, user->id, user->nickname, user->avatar, user->avatar_frame},
+                        now / 1000);
+                }
+                return [this, room_id, server_id = channel->server_id, voice, token, user = *user] {
                     if (room_) context_.rooms.leave(room_->id, socket_.get());
                     if (subscribed_) {
                         // From now on a room socket: gateway events go to the gateway socket.
@@ -293,9 +306,19 @@ bool SocketSession::join_room(const JsonReader& frame) {
                         subscribed_ = false;
                     }
                     room_ = JoinedRoom{room_id, voice};
-                    context_.rooms.join(room_id, voice,
-                                        rooms::Participant{socket_, user.id, user.nickname,
-                                                           user.avatar, user.avatar_frame});
+                    // The token first: a client on the media server ignores the mesh's users.
+                    if (token) {
+                        send(Json{{"type", "VoiceToken"},
+                                  {"url", context_.media_server->url},
+                                  {"token", *token}});
+                    }
+                    auto evicted = [weak = weak_from_this()] {
+                        if (auto self = weak.lock()) self->room_.reset();
+                    };
+                    context_.rooms.join(
+                        room_id, server_id, voice,
+                        rooms::Participant{socket_, user.id, user.nickname, user.avatar,
+                                           user.avatar_frame, std::move(evicted)});
                 };
             });
         },

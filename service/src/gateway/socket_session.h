@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/json_reader.h"
+#include "config/options.h"
 #include "db/worker_pool.h"
 #include "domain/records.h"
 #include "gateway/event_log.h"
@@ -25,11 +26,14 @@ struct SocketContext {
     rooms::RoomRegistry& rooms;
     const EventLog& events;
     std::string node_id;
+    const std::optional<MediaServerConfig>& media_server;  // voice through LiveKit when set
 };
 
 // One WebSocket on "/ws". After "Identify" it is a realtime gateway connection, receiving the
 // user's events; once it sends "JoinRoom" it is a room socket instead (membership, voice
-// signalling and channel chat). Frames are handled one at a time, in order: database work
+// signalling and channel chat; with a media server, a voice join also gets "VoiceToken"). A
+// user who loses access to the room (kicked, banned, timed out, channel deleted) is taken out
+// of it and must join again. Frames are handled one at a time, in order: database work
 // runs on a worker and the next frame waits for it. Lives on the I/O thread.
 class SocketSession : public http::WsHandler, public std::enable_shared_from_this<SocketSession> {
 public:

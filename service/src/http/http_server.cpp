@@ -25,6 +25,8 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr auto request_timeout = std::chrono::seconds(60);
+// Time to send a whole file (an update package) on a slow line.
+constexpr auto file_timeout = std::chrono::seconds(30 * 60);
 constexpr auto linger_timeout = std::chrono::seconds(5);
 constexpr std::size_t max_header_bytes = 16 * 1024;
 // A WebSocket peer that does not read is cut off once this much waits for it.
@@ -249,17 +251,33 @@ private:
 
     void write(Response response, bool keep_alive, unsigned version) {
         if (server_.stopped) return;
+        if (!response.file.empty()) {
+            bhttp::file_body::value_type file;
+            beast::error_code ec;
+            file.open(response.file.c_str(), beast::file_mode::scan, ec);
+            if (ec) return write(json_error(404, "Не найдено"), keep_alive, version);
+            auto message = std::make_shared<bhttp::response<bhttp::file_body>>(
+                static_cast<bhttp::status>(response.status), version);
+            message->body() = std::move(file);
+            return send(std::move(message), response, keep_alive, file_timeout);
+        }
         auto message = std::make_shared<bhttp::response<bhttp::string_body>>(
             static_cast<bhttp::status>(response.status), version);
+        message->body() = std::move(response.body);
+        send(std::move(message), response, keep_alive, request_timeout);
+    }
+
+    template <typename Body>
+    void send(std::shared_ptr<bhttp::response<Body>> message, const Response& response,
+              bool keep_alive, std::chrono::seconds timeout) {
         message->set(bhttp::field::server, "zephro-service");
         if (!response.content_type.empty()) {
             message->set(bhttp::field::content_type, response.content_type);
         }
         for (const auto& [name, value] : response.headers) message->set(name, value);
-        message->body() = std::move(response.body);
         message->keep_alive(keep_alive);
         message->prepare_payload();
-        stream_.expires_after(request_timeout);
+        stream_.expires_after(timeout);
         bhttp::async_write(stream_, *message,
                            [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
                                if (ec) return self->shut();

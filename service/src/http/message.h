@@ -2,6 +2,7 @@
 
 #include "common/json.h"
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ struct Response {
     std::string content_type = "application/json";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // When set, the body is this file, streamed from disk rather than held in memory.
+    std::filesystem::path file{};
 
     static Response json(int status, const Json& value) {
         return Response{status, "application/json", to_text(value), {}};
@@ -31,6 +34,9 @@ struct Response {
         return json(status, Json{{"error", message}});
     }
     static Response ok() { return json(200, Json::object()); }
+    static Response file_download(std::filesystem::path path) {
+        return Response{200, "application/octet-stream", {}, {}, std::move(path)};
+    }
 };
 
 }  // namespace zephro::http

@@ -104,6 +104,19 @@ void ServiceFixture::set_rank(const Json& server, const TestUser& user, const st
     if (update.exec() != 1) throw std::runtime_error("not a member");
 }
 
+void ServiceFixture::run_sql(const std::string& statement) {
+    SQLite::Database sql((data_dir_ / "zephro.db").string(), SQLite::OPEN_READWRITE, 5000);
+    sql.exec(statement);
+}
+
+void ServiceFixture::befriend(const TestUser& a, const TestUser& b) {
+    const auto asked = post("/api/users/" + b.id + "/friend-request", Json::object(), a);
+    const auto accepted = post("/api/users/" + a.id + "/friend-request/accept", Json::object(), b);
+    if (asked.status != 200 || accepted.status != 200) {
+        throw std::runtime_error("befriending failed: " + asked.body + accepted.body);
+    }
+}
+
 std::string ServiceFixture::text_channel(const Json& server) {
     for (const auto& channel : server["channels"]) {
         if (channel["type"] == "text") return channel["id"];

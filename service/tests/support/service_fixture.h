@@ -42,8 +42,12 @@ protected:
     Json create_server(const TestUser& owner, const std::string& name = "Сервер");
     // Makes the user a member through an invite link of the owner.
     void join_server(const Json& server, const TestUser& owner, const TestUser& user);
-    // Sets a member's rank directly in the database (the rank routes come later).
+    // Sets a member's rank directly in the database.
     void set_rank(const Json& server, const TestUser& user, const std::string& rank);
+    // Runs a statement on the database directly, e.g. to let a ban or a time-out run out.
+    void run_sql(const std::string& statement);
+    // Makes the two users friends through a request and its acceptance.
+    void befriend(const TestUser& a, const TestUser& b);
     static std::string text_channel(const Json& server);
     static std::string voice_channel(const Json& server);
 

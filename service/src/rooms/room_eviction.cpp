@@ -1,0 +1,35 @@
+#include "rooms/room_eviction.h"
+
+namespace zephro::rooms {
+
+namespace {
+
+constexpr const char* eviction_type = "EvictFromRooms";
+
+std::optional<std::string> optional_text(const Json& json, const char* key) {
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+Json RoomEviction::to_json() const {
+    Json json{{"type", eviction_type}, {"server_id", server_id}, {"voice_only", voice_only}};
+    if (room_id) json["room_id"] = *room_id;
+    if (user_id) json["user_id"] = *user_id;
+    return json;
+}
+
+std::optional<RoomEviction> RoomEviction::parse(const std::string& text) {
+    const Json json = Json::parse(text, nullptr, false);
+    if (!json.is_object() || json.value("type", "") != eviction_type) return std::nullopt;
+    const auto server_id = optional_text(json, "server_id");
+    if (!server_id) return std::nullopt;
+    const auto voice_only = json.find("voice_only");
+    return RoomEviction{
+        *server_id, optional_text(json, "room_id"), optional_text(json, "user_id"),
+        voice_only != json.end() && voice_only->is_boolean() && voice_only->get<bool>()};
+}
+
+}  // namespace zephro::rooms
