@@ -45,7 +45,8 @@ test.beforeAll(async () => {
 test.afterAll(async () => {
   await desktop?.stop();
   await Promise.all([bus?.stop(), display?.stop()]);
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+  // The engine's helper processes may still be writing to the profile as they exit.
+  if (scratch) rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 
 const avatarPng = readFileSync(path.join(repo, 'host/src/app/resources/zephro.png'));

@@ -27,7 +27,8 @@ test.beforeAll(async () => {
 
 test.afterAll(async () => {
   await display?.stop();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+  // The engine's helper processes may still be writing to the profile as they exit.
+  if (scratch) rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 
 /** A host run in its own home, with no session bus to reach. */
