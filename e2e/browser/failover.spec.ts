@@ -3,6 +3,7 @@ import { newAccount, registerThroughApi, signInThroughUi } from '../support/acco
 import { useEnvironment } from '../support/environment';
 import { GatewayTraffic } from '../support/gatewayTraffic';
 import { savedMessageTexts } from '../support/savedState';
+import type { RunningService } from '../support/service';
 import { sendDirectMessage } from '../support/serviceApi';
 
 const env = useEnvironment();
@@ -13,10 +14,7 @@ const SWITCH_NOTICE_TIMEOUT_MS = 25_000;
 test('when the primary node dies the client switches to a backup node and keeps working', async ({
   page,
 }) => {
-  const backups = [await env.startNode(), await env.startNode()];
-  await env.restartService({ peers: backups.map((node) => node.url) });
-  const primary = env.service;
-  const [backup, otherBackup] = backups;
+  const [primary, backup, otherBackup] = await startThreeNodes();
   const alice = newAccount('Алиса');
   const [a, b] = await Promise.all([
     registerThroughApi(primary.url, alice),
@@ -25,9 +23,7 @@ test('when the primary node dies the client switches to a backup node and keeps 
 
   const traffic = new GatewayTraffic(page);
   const requestsInFlight = trackRequestsInFlight(page);
-  const nodeList = page.waitForResponse(`${primary.url}/api/nodes`);
-  await page.goto(env.appUrl);
-  await nodeList;
+  await openAndLearnNodes(page, primary);
   await signInThroughUi(page, alice);
   await expect.poll(() => traffic.latest()?.received('Identified').length).toBe(1);
   expect(traffic.latest()?.url).toBe(gatewayUrl(primary.url));
@@ -59,6 +55,39 @@ test('when the primary node dies the client switches to a backup node and keeps 
   ]);
   await expect.poll(() => savedMessageTexts(page)).toEqual(['до сбоя', 'пока нода лежала']);
 });
+
+test('signing in while the primary node is down goes through a backup node', async ({ page }) => {
+  const [primary, backup] = await startThreeNodes();
+  const alice = newAccount('Алиса');
+  await registerThroughApi(primary.url, alice);
+  const traffic = new GatewayTraffic(page);
+  await openAndLearnNodes(page, primary);
+
+  // The reloads set off by the node list may still be on their way to the primary.
+  await primary.kill();
+  const serverList = page.waitForResponse(
+    (reply) => reply.url() === `${backup.url}/api/servers` && reply.ok(),
+  );
+  await signInThroughUi(page, alice);
+  await serverList;
+  await expect.poll(() => traffic.latest()?.received('Identified').length).toBe(1);
+  // Requests cut off by the failure found the backup too, and nothing moved the client again.
+  expect(traffic.sockets.map((socket) => socket.url)).toEqual([gatewayUrl(backup.url)]);
+});
+
+/** The environment's service as the primary node, announcing two backups on the same data. */
+async function startThreeNodes(): Promise<RunningService[]> {
+  const backups = [await env.startNode(), await env.startNode()];
+  await env.restartService({ peers: backups.map((node) => node.url) });
+  return [env.service, ...backups];
+}
+
+/** Opens the interface and waits until it has fetched the node list from the primary node. */
+async function openAndLearnNodes(page: Page, primary: RunningService): Promise<void> {
+  const nodeList = page.waitForResponse(`${primary.url}/api/nodes`);
+  await page.goto(env.appUrl);
+  await nodeList;
+}
 
 /** Counts the page's HTTP requests that have not finished yet. */
 function trackRequestsInFlight(page: Page): () => number {
