@@ -1,5 +1,5 @@
 import WebSocket from 'ws';
-import type { GatewayFrame } from './gatewayTraffic';
+import { parseFrame, type GatewayFrame } from './gatewayTraffic';
 
 /** Another user's realtime connection, opened by a test rather than by a client. */
 export interface GatewayClient {
@@ -16,7 +16,7 @@ export async function connectGateway(serviceUrl: string, token: string): Promise
   const socket = new WebSocket(`${serviceUrl.replace(/^http/, 'ws')}/ws`);
   const frames: GatewayFrame[] = [];
   socket.on('message', (data: WebSocket.RawData) => {
-    const frame = parseFrame(data);
+    const frame = parseFrame(data.toString());
     if (frame) frames.push(frame);
   });
   await new Promise<void>((identified, fail) => {
@@ -45,13 +45,4 @@ export async function connectGateway(serviceUrl: string, token: string): Promise
         socket.close();
       }),
   };
-}
-
-function parseFrame(data: WebSocket.RawData): GatewayFrame | undefined {
-  try {
-    const frame: unknown = JSON.parse(data.toString());
-    return frame && typeof frame === 'object' ? (frame as GatewayFrame) : undefined;
-  } catch {
-    return undefined;
-  }
 }

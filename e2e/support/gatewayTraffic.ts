@@ -3,6 +3,16 @@ import type { Page } from '@playwright/test';
 /** One JSON frame of a realtime socket. */
 export type GatewayFrame = Record<string, unknown>;
 
+/** The frame a text holds; none for a text that is not a JSON object. */
+export function parseFrame(text: string): GatewayFrame | undefined {
+  try {
+    const frame: unknown = JSON.parse(text);
+    return frame && typeof frame === 'object' ? (frame as GatewayFrame) : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
 interface LoggedFrame {
   direction: 'sent' | 'received';
   frame: GatewayFrame;
@@ -28,19 +38,9 @@ export class GatewaySocketLog {
     return this.of('received', type);
   }
 
-  /** Where the first frame matching the test passed, or -1. */
-  indexOf(direction: LoggedFrame['direction'], test: (frame: GatewayFrame) => boolean): number {
-    return this.frames.findIndex((f) => f.direction === direction && test(f.frame));
-  }
-
   add(direction: LoggedFrame['direction'], payload: string | Buffer) {
-    try {
-      const frame: unknown = JSON.parse(payload.toString());
-      if (frame && typeof frame === 'object')
-        this.frames.push({ direction, frame: frame as GatewayFrame });
-    } catch {
-      // not JSON: the client drops such frames too
-    }
+    const frame = parseFrame(payload.toString());
+    if (frame) this.frames.push({ direction, frame });
   }
 
   private of(direction: LoggedFrame['direction'], type: string): GatewayFrame[] {
