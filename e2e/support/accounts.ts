@@ -1,5 +1,6 @@
 import { expect, type Browser, type Page } from '@playwright/test';
 import { mainLayout, signInForm } from './screens';
+import { callApi, type ApiUser } from './serviceApi';
 
 export interface Account {
   nickname: string;
@@ -21,20 +22,11 @@ export function newAccount(nickname = 'Тестер'): Account {
 }
 
 /** Registers an account straight through the service; resolves to its token and user id. */
-export async function registerThroughApi(
-  serviceUrl: string,
-  account: Account,
-): Promise<{ token: string; userId: string }> {
-  const response = await fetch(`${serviceUrl}/api/register`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(account),
-  });
-  const reply = (await response.json()) as { token?: string; user?: { id?: string } };
-  if (!response.ok || !reply.token || !reply.user?.id) {
-    throw new Error(`registration failed with ${response.status}: ${JSON.stringify(reply)}`);
-  }
-  return { token: reply.token, userId: reply.user.id };
+export async function registerThroughApi(serviceUrl: string, account: Account): Promise<ApiUser> {
+  const reply = await callApi(serviceUrl, '/api/register', { method: 'POST', body: account });
+  const { token, user } = reply as { token?: string; user?: { id?: string } };
+  if (!token || !user?.id) throw new Error(`registration answered ${JSON.stringify(reply)}`);
+  return { token, userId: user.id };
 }
 
 /** Registers through the sign-in screen shown on the page and waits for the main layout. */

@@ -3,7 +3,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startService, type RunningService } from './service';
+import { freeLoopbackPort, startService, type RunningService } from './service';
 import { serveStatic, type StaticSite } from './staticServer';
 
 // For scripts outside this folder (the benchmarks), where Playwright itself cannot be resolved.
@@ -16,8 +16,16 @@ export interface Environment {
   readonly appUrl: string;
   /** The service on the interface's primary origin. */
   readonly service: RunningService;
-  /** Stops the service and starts it again: on the same data, or on an empty database. */
-  restartService(options?: { freshData?: boolean }): Promise<void>;
+  /**
+   * Stops the service, unless a test already stopped or killed it, and starts it again: on the
+   * same data or on an empty database, announcing the given further nodes in /api/nodes.
+   */
+  restartService(options?: { freshData?: boolean; peers?: string[] }): Promise<void>;
+  /**
+   * Starts a further node of the same service on the same data, on a free loopback port. It is
+   * stopped after the file's last test unless the test stops it sooner.
+   */
+  startNode(): Promise<RunningService>;
 }
 
 /**
@@ -28,15 +36,17 @@ export function useEnvironment(): Environment {
   let site: StaticSite | undefined;
   let service: RunningService | undefined;
   let dataDir: string | undefined;
+  const nodes: RunningService[] = [];
   const started = <T>(value: T | undefined, what: string): T => {
     if (value === undefined) throw new Error(`${what} is used outside a test`);
     return value;
   };
-  const start = async () => {
+  const start = async (peers?: string[]) => {
     dataDir ??= await mkdtemp(join(tmpdir(), 'zephro-e2e-'));
     service = await startService({
       allowOrigins: [started(site, 'the interface').origin],
       dataDir,
+      peers,
     });
   };
   const removeData = async () => {
@@ -49,6 +59,7 @@ export function useEnvironment(): Environment {
     await start();
   });
   test.afterAll(async () => {
+    await Promise.all(nodes.splice(0).map((node) => node.stop()));
     await service?.stop();
     await removeData();
     await site?.close();
@@ -61,10 +72,19 @@ export function useEnvironment(): Environment {
     get service() {
       return started(service, 'the service');
     },
-    async restartService({ freshData = false } = {}) {
+    async restartService({ freshData = false, peers } = {}) {
       await started(service, 'the service').stop();
       if (freshData) await removeData();
-      await start();
+      await start(peers);
+    },
+    async startNode() {
+      const node = await startService({
+        port: await freeLoopbackPort(),
+        allowOrigins: [started(site, 'the interface').origin],
+        dataDir: started(dataDir, 'the data directory'),
+      });
+      nodes.push(node);
+      return node;
     },
   };
 }

@@ -3,6 +3,7 @@
 // and a wait until /api/health answers.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -116,6 +117,19 @@ async function stopProcess(
   const timer = setTimeout(() => child.kill('SIGKILL'), stopTimeoutMs);
   await exited;
   clearTimeout(timer);
+}
+
+/** A loopback port that nothing listens on right now, for a further node of the service. */
+export async function freeLoopbackPort(): Promise<number> {
+  const probe = createServer();
+  await new Promise<void>((ready, fail) => {
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', ready);
+  });
+  const address = probe.address();
+  await new Promise((closed) => probe.close(closed));
+  if (address === null || typeof address === 'string') throw new Error('no loopback port');
+  return address.port;
 }
 
 /**

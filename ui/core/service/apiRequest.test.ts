@@ -165,11 +165,28 @@ describe('failover', () => {
     ]);
   });
 
-  it('goes on past a healthy node whose retry fails', async () => {
+  it.each<[string, FakeReply, string, number]>([
+    ['a server error', { status: 500, body: {} }, 'Ошибка 500', 500],
+    ['a refused token', { status: 401, body: { error: 'Войдите снова' } }, 'Войдите снова', 401],
+  ])(
+    'raises %s from the healthy node it reached, and stays there',
+    async (_case, reply, message, status) => {
+      const calls = stubFetch(nodesAnswering([N2, N3], () => reply));
+      const { request, endpoints } = setUp([PRIMARY, N2, N3]);
+
+      const error = await settle(request('/api/servers'));
+
+      expect(error).toMatchObject({ message, status });
+      expect(endpoints.currentOrigin()).toBe(N2);
+      expect(calls.some(({ url }) => url.startsWith(N3))).toBe(false);
+    },
+  );
+
+  it('goes on past a healthy node whose retry finds no reply', async () => {
     stubFetch((url) => {
       if (url.startsWith(PRIMARY)) return 'refused';
       if (url.endsWith('/api/health')) return { status: 200 };
-      return url.startsWith(N2) ? { status: 500, body: {} } : { status: 200, body: { from: 3 } };
+      return url.startsWith(N2) ? 'refused' : { status: 200, body: { from: 3 } };
     });
     const { request, endpoints } = setUp([PRIMARY, N2, N3]);
 
@@ -187,5 +204,72 @@ describe('failover', () => {
 
     await expect(settle(request('/api/servers'))).resolves.toEqual({ ok: true });
     expect(endpoints.currentOrigin()).toBe(N2);
+  });
+});
+
+describe('failover with several requests', () => {
+  it('walks once for requests failing together, and they all end on the healthy node', async () => {
+    const calls = stubFetch(nodesAnswering([N2], (url) => ({ status: 200, body: { url } })));
+    const { request, endpoints, rotations } = setUp([PRIMARY, N2, N3]);
+
+    const replies = await settle(
+      Promise.all(
+        ['/api/friends', '/api/friend-requests', '/api/servers'].map((path) => request(path)),
+      ),
+    );
+
+    expect(replies).toEqual([
+      { url: `${N2}/api/friends` },
+      { url: `${N2}/api/friend-requests` },
+      { url: `${N2}/api/servers` },
+    ]);
+    expect(rotations()).toBe(1);
+    expect(endpoints.currentOrigin()).toBe(N2);
+    expect(calls.filter(({ url }) => url.endsWith('/api/health'))).toHaveLength(1);
+  });
+
+  it('lets requests sent by rotation listeners follow the walk instead of walking again', async () => {
+    const calls = stubFetch(() => 'refused');
+    const { request, endpoints } = setUp([PRIMARY, N2, N3]);
+    // As endpoint supervision does: every change reloads lists from the new node. The budget
+    // only keeps a regression from running without end.
+    let budget = 50;
+    endpoints.onEndpointChange(() => {
+      if (budget-- > 0) void request('/api/friends').catch(() => undefined);
+    });
+
+    const error = await settle(request('/api/servers'));
+    await vi.runAllTimersAsync();
+
+    expect(error).toMatchObject({ message: 'Failed to fetch' });
+    expect(endpoints.currentOrigin()).toBe(PRIMARY);
+    // The walk's three rotations each sent one reload; the two sent to a node the walk then
+    // left retried once on the primary, where it ended.
+    expect(calls.map(({ url }) => url).sort()).toEqual(
+      [
+        `${PRIMARY}/api/servers`,
+        `${N2}/api/friends`,
+        `${N2}/api/health`,
+        `${N3}/api/friends`,
+        `${N3}/api/health`,
+        `${PRIMARY}/api/friends`,
+        `${PRIMARY}/api/friends`,
+        `${PRIMARY}/api/friends`,
+      ].sort(),
+    );
+  });
+
+  it('retries on the current node when the client moved on while the request was out', async () => {
+    const calls = stubFetch((url) =>
+      url.startsWith(PRIMARY) ? 'hang' : { status: 200, body: { from: 2 } },
+    );
+    const { request, endpoints, rotations } = setUp([PRIMARY, N2, N3]);
+
+    const pending = request('/api/servers');
+    endpoints.selectNode(N2);
+
+    await expect(settle(pending)).resolves.toEqual({ from: 2 });
+    expect(rotations()).toBe(1);
+    expect(calls.map(({ url }) => url)).toEqual([`${PRIMARY}/api/servers`, `${N2}/api/servers`]);
   });
 });

@@ -22,11 +22,19 @@ export type ApiRequest = <Reply = JsonObject>(
 /**
  * The one path to the service's REST interface: JSON headers, the bearer token, a time-out
  * per attempt and, on a network failure, a walk over the other nodes for a healthy one.
+ *
+ * One walk runs at a time. A request that fails while a walk is under way, or that was sent
+ * during one, or whose node the client has already left, does not walk itself: it retries once
+ * on the node the client is on afterwards. Every rotation of a walk sets off refreshes, so
+ * without this rule their failures would start walks of their own, without end while the
+ * nodes are down, and concurrent walks would leave the client on a dead node.
  */
 export function createApiRequest(
   endpoints: ServiceEndpoints,
   token: () => string | null,
 ): ApiRequest {
+  let walkInProgress: Promise<unknown> | undefined;
+
   return async function apiRequest<Reply>(path: string, options: RequestOptions = {}) {
     const headers: Record<string, string> = { 'Content-Type': 'application/json' };
     const bearer = token();
@@ -34,41 +42,70 @@ export function createApiRequest(
     const init: RequestInit = { method: options.method ?? 'GET', headers, body: options.body };
 
     const startOrigin = endpoints.currentOrigin();
+    const sentDuringWalk = walkInProgress !== undefined;
     try {
       return (await fetchJson(startOrigin + path, init)) as Reply;
     } catch (error) {
       if (!(error instanceof RequestError) || !isNetworkError(error)) throw error;
-      const reply = await failOver(endpoints, startOrigin, path, init);
-      if (reply === undefined) throw error;
-      return reply as Reply;
+      if (sentDuringWalk || walkInProgress || endpoints.currentOrigin() !== startOrigin) {
+        await walkInProgress;
+        const origin = endpoints.currentOrigin();
+        if (origin === startOrigin) throw error;
+        return (await attemptElsewhere(origin + path, init, error)) as Reply;
+      }
+      const walk = failOver(endpoints, startOrigin, path, init, error);
+      walkInProgress = walk.catch(() => undefined);
+      try {
+        return (await walk) as Reply;
+      } finally {
+        walkInProgress = undefined;
+      }
     }
   };
 }
 
 /**
- * Rotates through the other nodes, once each, and retries on the first healthy one that
- * answers. Every rotation is announced as a change; a walk without success ends back at the
- * starting node.
+ * Rotates through the other nodes, once each, and retries on the first healthy one. Its reply
+ * is the answer, a refusal included; a network failure there moves the walk on. Every rotation
+ * is announced as a change; a walk without success ends back at the starting node and raises
+ * the first error.
  */
 async function failOver(
   endpoints: ServiceEndpoints,
   startOrigin: string,
   path: string,
   init: RequestInit,
-): Promise<JsonObject | undefined> {
+  firstError: RequestError,
+): Promise<JsonObject> {
   const steps = endpoints.nodeList().length;
   for (let step = 0; step < steps; step += 1) {
     endpoints.rotateNode();
     const origin = endpoints.currentOrigin();
-    if (origin === startOrigin) return undefined;
+    if (origin === startOrigin) break;
     if (!(await endpoints.probeHealth(origin, FAILOVER_PROBE_TIMEOUT_MS))) continue;
     try {
-      return await fetchJson(origin + path, init);
-    } catch {
-      // This node failed too; the walk goes on.
+      return await attemptElsewhere(origin + path, init, firstError);
+    } catch (error) {
+      if (error !== firstError) throw error;
     }
   }
-  return undefined;
+  throw firstError;
+}
+
+/**
+ * One attempt on a node other than the one that failed. A refusal is the service's answer and
+ * is raised; a network failure there raises the first error instead.
+ */
+async function attemptElsewhere(
+  url: string,
+  init: RequestInit,
+  firstError: RequestError,
+): Promise<JsonObject> {
+  try {
+    return await fetchJson(url, init);
+  } catch (error) {
+    throw error instanceof RequestError && !isNetworkError(error) ? error : firstError;
+  }
 }
 
 /** One attempt: the reply as a JSON object ({} when empty or not JSON), or a request error. */
