@@ -20,7 +20,7 @@ export function userRankOn(server: ServerRecord, userId: string | undefined): Se
   if (server.myRole === 'owner' || (userId !== undefined && server.ownerId === userId)) {
     return 'owner';
   }
-  return server.myRole || 'member';
+  return server.myRole;
 }
 
 /** Adding, renaming and deleting channels, and their settings. */

@@ -131,5 +131,6 @@ describe('the create-server dialog', () => {
 
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(createServer).not.toHaveBeenCalled();
+    expect(tile('Создать сервер')).toHaveFocus();
   });
 });

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { selectActiveServer } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
 import { CreateServerDialog } from './CreateServerDialog';
-import { RailTooltip } from './RailTooltip';
+import { RailButton } from './RailButton';
 import { ServerTile } from './ServerTile';
 import './ServerRail.css';
 
@@ -16,19 +16,11 @@ export function ServerRail() {
 
   return (
     <div className="server-rail">
-      <RailTooltip text="Друзья">
-        <button
-          type="button"
-          className={homeActive ? 'rail-button rail-button--active' : 'rail-button'}
-          aria-label="Друзья"
-          aria-current={homeActive ? 'page' : undefined}
-          onClick={() => setActiveServer(null)}
-        >
-          <span className="rail-button__glyph">
-            <Users size={22} />
-          </span>
-        </button>
-      </RailTooltip>
+      <RailButton label="Друзья" active={homeActive} onClick={() => setActiveServer(null)}>
+        <span className="rail-button__glyph">
+          <Users size={22} />
+        </span>
+      </RailButton>
       <div className="server-rail__separator" />
       <ul className="server-rail__servers">
         {servers.map((server) => (
@@ -37,18 +29,15 @@ export function ServerRail() {
           </li>
         ))}
       </ul>
-      <RailTooltip text="Создать сервер">
-        <button
-          type="button"
-          className="rail-button rail-button--create"
-          aria-label="Создать сервер"
-          onClick={() => setCreating(true)}
-        >
-          <span className="rail-button__glyph">
-            <Plus size={22} />
-          </span>
-        </button>
-      </RailTooltip>
+      <RailButton
+        label="Создать сервер"
+        className="rail-button--create"
+        onClick={() => setCreating(true)}
+      >
+        <span className="rail-button__glyph">
+          <Plus size={22} />
+        </span>
+      </RailButton>
       {creating && <CreateServerDialog onClose={() => setCreating(false)} />}
     </div>
   );

@@ -1,7 +1,7 @@
 import { Volume2 } from 'lucide-react';
 import type { ServerRecord } from '../../core/store/records';
 import { useAppState } from '../../core/store/storeContext';
-import { RailTooltip } from './RailTooltip';
+import { RailButton } from './RailButton';
 import { ServerIcon } from './ServerIcon';
 import {
   SERVER_BADGE_CAP,
@@ -23,29 +23,16 @@ export function ServerTile({ server }: { server: ServerRecord }) {
   const tooltip = serverTileTooltip(server.name, unread, voiceCount);
 
   return (
-    <RailTooltip text={tooltip}>
-      <button
-        type="button"
-        className={active ? 'rail-button rail-button--active' : 'rail-button'}
-        aria-label={tooltip}
-        aria-current={active ? 'page' : undefined}
-        onClick={() => setActiveServer(server.id)}
-      >
-        <ServerIcon icon={server.icon} name={server.name} size={SERVER_ICON_SIZE} />
-        {!active && unread > 0 && (
-          <span className="rail-button__badge">{badgeText(unread, SERVER_BADGE_CAP)}</span>
-        )}
-        {voiceCount > 0 && (
-          <span
-            className="rail-button__voice"
-            role="img"
-            aria-label={VOICE_MARK}
-            title={VOICE_MARK}
-          >
-            <Volume2 size={10} strokeWidth={3} />
-          </span>
-        )}
-      </button>
-    </RailTooltip>
+    <RailButton label={tooltip} active={active} onClick={() => setActiveServer(server.id)}>
+      <ServerIcon icon={server.icon} name={server.name} size={SERVER_ICON_SIZE} />
+      {!active && unread > 0 && (
+        <span className="rail-button__badge">{badgeText(unread, SERVER_BADGE_CAP)}</span>
+      )}
+      {voiceCount > 0 && (
+        <span className="rail-button__voice" role="img" aria-label={VOICE_MARK} title={VOICE_MARK}>
+          <Volume2 size={10} strokeWidth={3} />
+        </span>
+      )}
+    </RailButton>
   );
 }
