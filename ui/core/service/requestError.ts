@@ -18,3 +18,12 @@ const NETWORK_FAILURE_WORDS = /fetch failed|network|failed to fetch|econnrefused
 export function isNetworkError(error: RequestError): boolean {
   return error.status === undefined || NETWORK_FAILURE_WORDS.test(error.message);
 }
+
+/**
+ * The service's own explanation of a failed request: the reply's error text. Undefined when
+ * the reply carried none (the message is then only "Ошибка" and the status) or no reply came.
+ */
+export function serviceErrorText(error: unknown): string | undefined {
+  if (!(error instanceof RequestError) || error.status === undefined) return undefined;
+  return error.message === `Ошибка ${error.status}` ? undefined : error.message;
+}

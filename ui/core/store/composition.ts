@@ -2,6 +2,10 @@ import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { createMembersSlice, type MembersActions } from '../../communities/members/membersSlice';
 import { createRolesSlice, type RolesActions } from '../../communities/roles/rolesSlice';
+import {
+  createServerManagementSlice,
+  type ServerManagementActions,
+} from '../../communities/servers/serverManagementSlice';
 import { createMessagesSlice, type MessagesActions } from '../../conversations/chat/messagesSlice';
 import { createTypingSlice, type TypingActions } from '../../conversations/composer/typingSlice';
 import {
@@ -60,7 +64,8 @@ export type AppActions = SessionActions &
   PinsActions &
   RolesActions &
   MembersActions &
-  VoicePresenceActions;
+  VoicePresenceActions &
+  ServerManagementActions;
 
 export type AppStore = AppState & AppActions;
 
@@ -94,6 +99,7 @@ export function createAppStore({ api, storage }: AppStoreOptions) {
         ...createRolesSlice(set, get, context),
         ...createMembersSlice(set, get, context),
         ...createVoicePresenceSlice(set, get, context),
+        ...createServerManagementSlice(set, get, context),
       }),
       {
         name: PERSISTED_STORE_KEY,

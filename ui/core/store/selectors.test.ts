@@ -1,6 +1,12 @@
 // @vitest-environment node
 import { channel, message, server } from '../testing/records';
-import { isUnread, selectActiveChannels, selectActiveServer } from './selectors';
+import {
+  isUnread,
+  selectActiveChannels,
+  selectActiveServer,
+  selectRoomUnreadCount,
+  selectUnreadByRoom,
+} from './selectors';
 import { initialAppState } from './state';
 
 describe('the active server', () => {
@@ -32,5 +38,34 @@ describe('the unread rule', () => {
     ['a message read up to its time', {}, { a: 1000 }, false],
   ])('counts %s: %s', (_case, fields, lastRead, unread) => {
     expect(isUnread(message('m1', 'a', { timestamp: 1000, ...fields }), lastRead)).toBe(unread);
+  });
+});
+
+describe('unread counts of rooms', () => {
+  const messages = [
+    message('m1', 'a', { timestamp: 100 }),
+    message('m2', 'a', { timestamp: 200 }),
+    message('m3', 'a', { timestamp: 300, isSelf: true }),
+    message('m4', 'dm_u1_u2', { timestamp: 100 }),
+  ];
+
+  it.each([
+    ['a room read up to the first message', 'a', null, 1],
+    ['a direct-message room never read', 'dm_u1_u2', null, 1],
+    ['the open room', 'a', 'a', 0],
+    ['a room without messages', 'b', null, 0],
+  ])('counts %s', (_case, roomId, activeRoom, count) => {
+    expect(selectRoomUnreadCount({ messages, lastRead: { a: 100 }, activeRoom }, roomId)).toBe(
+      count,
+    );
+  });
+
+  it('counts once for as long as the messages and read marks stay the same', () => {
+    const lastRead = { a: 100 };
+
+    expect(selectUnreadByRoom({ messages, lastRead })).toBe(
+      selectUnreadByRoom({ messages, lastRead }),
+    );
+    expect(selectUnreadByRoom({ messages, lastRead: { a: 150 } }).get('a')).toBe(1);
   });
 });

@@ -1,3 +1,5 @@
+import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
+import { ServerRail } from '../../../communities/servers/ServerRail';
 import { useAppState } from '../../store/storeContext';
 import { StartupInviteSlot } from '../../startupInvite/StartupInviteSlot';
 import { MainArea } from './MainArea';
@@ -16,8 +18,12 @@ export function MainLayout() {
 
   return (
     <div className="main-layout">
-      <nav className="main-layout__rail" aria-label="Серверы" />
-      <aside className="main-layout__sidebar" aria-label="Каналы" />
+      <nav className="main-layout__rail" aria-label="Серверы">
+        <ServerRail />
+      </nav>
+      <aside className="main-layout__sidebar" aria-label="Каналы">
+        <ChannelSidebar />
+      </aside>
       <main className="main-layout__main">
         <MainArea />
         {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}

@@ -22,20 +22,25 @@ afterEach(() => {
 });
 
 describe('refreshServers', () => {
-  it('drops a call made while one runs, without a request', async () => {
-    let answer: (reply: ServersReply) => void = () => undefined;
+  it('answers a call made while one runs at once, then fetches once more for it', async () => {
+    const answers: ((reply: ServersReply) => void)[] = [];
     const { store, getServers } = storeAnswering(
-      () => new Promise<ServersReply>((resolve) => (answer = resolve)),
+      () => new Promise<ServersReply>((resolve) => answers.push(resolve)),
     );
 
     const first = store.getState().refreshServers();
     await store.getState().refreshServers();
+    await store.getState().refreshServers();
     expect(getServers).toHaveBeenCalledOnce();
 
-    answer({ servers: [wireServer('s1')] });
+    answers[0]?.({ servers: [wireServer('s1')] });
+    await vi.waitFor(() => expect(getServers).toHaveBeenCalledTimes(2));
+    answers[1]?.({ servers: [wireServer('s1'), wireServer('s2')] });
     await first;
+    expect(store.getState().servers.map(({ id }) => id)).toEqual(['s1', 's2']);
+
     void store.getState().refreshServers();
-    expect(getServers).toHaveBeenCalledTimes(2);
+    expect(getServers).toHaveBeenCalledTimes(3);
   });
 
   it('creates "Мой сервер" for a signed-in user without servers and makes it active', async () => {

@@ -9,7 +9,8 @@ import { mapServer } from '../wireMapping';
 export interface ServersActions {
   /**
    * Replaces the server list with the service's and drops the messages and read marks of
-   * channels no longer listed. A call made while one runs is dropped.
+   * channels no longer listed. A call made while one runs returns at once and makes no
+   * request itself; the running refresh then fetches the list once more.
    */
   refreshServers(): Promise<void>;
 }
@@ -19,6 +20,8 @@ export const FIRST_SERVER_NAME = 'Мой сервер';
 
 export const createServersSlice: SliceCreator<ServersActions> = (set, get, { api }) => {
   let running = false;
+  // A change announced while a reply is on its way may be missing from that reply.
+  let staleReply = false;
 
   async function createFirstServer(): Promise<boolean> {
     try {
@@ -33,16 +36,28 @@ export const createServersSlice: SliceCreator<ServersActions> = (set, get, { api
     }
   }
 
+  async function refreshOnce(): Promise<void> {
+    try {
+      const servers = jsonList((await api.getServers()).servers).map(mapServer);
+      if (servers.length === 0 && get().currentUser && (await createFirstServer())) return;
+      set((state) => withServerList(state, servers));
+    } catch (error) {
+      console.error('refreshServers failed:', error);
+    }
+  }
+
   return {
     async refreshServers() {
-      if (running) return;
+      if (running) {
+        staleReply = true;
+        return;
+      }
       running = true;
       try {
-        const servers = jsonList((await api.getServers()).servers).map(mapServer);
-        if (servers.length === 0 && get().currentUser && (await createFirstServer())) return;
-        set((state) => withServerList(state, servers));
-      } catch (error) {
-        console.error('refreshServers failed:', error);
+        do {
+          staleReply = false;
+          await refreshOnce();
+        } while (staleReply);
       } finally {
         running = false;
       }

@@ -1,0 +1,74 @@
+// Servers and memberships set up straight through the service's REST interface, so a test
+// starts from the state it is about rather than clicking its way there.
+
+export interface WireServerReply {
+  id: string;
+  name: string;
+  channels: { id: string; name: string; type: string }[];
+}
+
+async function call<Reply>(
+  serviceUrl: string,
+  token: string,
+  method: string,
+  path: string,
+  body?: object,
+): Promise<Reply> {
+  const response = await fetch(`${serviceUrl}${path}`, {
+    method,
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const reply = (await response.json().catch(() => ({}))) as Reply;
+  if (!response.ok) {
+    throw new Error(`${method} ${path} failed with ${response.status}: ${JSON.stringify(reply)}`);
+  }
+  return reply;
+}
+
+/** Creates a server owned by the token's user, with the service's first text and voice channel. */
+export async function createServerThroughApi(
+  serviceUrl: string,
+  ownerToken: string,
+  name: string,
+): Promise<WireServerReply> {
+  const { server } = await call<{ server: WireServerReply }>(
+    serviceUrl,
+    ownerToken,
+    'POST',
+    '/api/servers',
+    { name },
+  );
+  return server;
+}
+
+/** Makes the member join the server through an invite link its owner creates. */
+export async function joinServerThroughApi(
+  serviceUrl: string,
+  ownerToken: string,
+  memberToken: string,
+  serverId: string,
+): Promise<void> {
+  const { link } = await call<{ link: string }>(
+    serviceUrl,
+    ownerToken,
+    'POST',
+    `/api/servers/${encodeURIComponent(serverId)}/invite-link`,
+    {},
+  );
+  await call(serviceUrl, memberToken, 'POST', '/api/join-link', { code: link });
+}
+
+/** Adds a channel to a server as a moderator or owner would. */
+export async function addChannelThroughApi(
+  serviceUrl: string,
+  token: string,
+  serverId: string,
+  name: string,
+  type: 'text' | 'voice' = 'text',
+): Promise<void> {
+  await call(serviceUrl, token, 'POST', `/api/servers/${encodeURIComponent(serverId)}/channels`, {
+    name,
+    type,
+  });
+}
