@@ -2,6 +2,7 @@ import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { createMembersSlice, type MembersActions } from '../../communities/members/membersSlice';
 import { createRolesSlice, type RolesActions } from '../../communities/roles/rolesSlice';
+import { createHistorySlice, type HistoryActions } from '../../conversations/chat/historySlice';
 import { createMessagesSlice, type MessagesActions } from '../../conversations/chat/messagesSlice';
 import { createTypingSlice, type TypingActions } from '../../conversations/composer/typingSlice';
 import {
@@ -53,6 +54,7 @@ export type AppActions = SessionActions &
   CloseBehaviorActions &
   InterfacePreferencesActions &
   MessagesActions &
+  HistoryActions &
   TypingActions &
   PresenceActions &
   ProfileActions &
@@ -86,6 +88,7 @@ export function createAppStore({ api, storage }: AppStoreOptions) {
         ...createCloseBehaviorSlice(set, get, context),
         ...createInterfacePreferencesSlice(set, get, context),
         ...createMessagesSlice(set, get, context),
+        ...createHistorySlice(set, get, context),
         ...createTypingSlice(set, get, context),
         ...createPresenceSlice(set, get, context),
         ...createProfileSlice(set, get, context),
