@@ -1,4 +1,4 @@
-import { isJsonObject, jsonList } from '../../core/json';
+import { isJsonObject } from '../../core/json';
 import type { MessagesReply } from '../../core/service/api/messages';
 import type { MessageRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
@@ -36,7 +36,8 @@ export function oldestMessageOf(
 
 /** The messages of a history reply as records of the room; entries that are no message go. */
 function pageOf(reply: MessagesReply, roomId: string, currentUserId: string | undefined) {
-  const messages = isJsonObject(reply) ? jsonList(reply.messages) : [];
+  const messages: unknown[] =
+    isJsonObject(reply) && Array.isArray(reply.messages) ? reply.messages : [];
   return messages.filter(isWireMessage).map((wire) => mapMessage(wire, roomId, currentUserId));
 }
 

@@ -121,9 +121,7 @@ describe('mergeHistory', () => {
       '🔥': { emoji: '🔥', count: 2, me: true, users: [{ id: 'me', name: 'Al', avatar: '' }] },
     };
     store.setState({ messages: [message('m1', 'c1', { reactions })] });
-    const { reactions: _absent, ...withoutReactions } = message('m1', 'c1', { text: 'edited' });
-
-    store.getState().mergeHistory('c1', [withoutReactions]);
+    store.getState().mergeHistory('c1', [message('m1', 'c1', { text: 'edited' })]);
 
     expect(store.getState().messages).toEqual([message('m1', 'c1', { text: 'edited', reactions })]);
   });
@@ -174,14 +172,11 @@ describe('prependMessages', () => {
     const store = createTestStore();
     const held = roomMessages('c1', 3, 100);
     store.setState({ messages: held });
+    const heldAgain = message('c1-0000', 'c1', { timestamp: 100, text: 'not taken' });
 
     store
       .getState()
-      .prependMessages(
-        'c1',
-        [message('old', 'x', { timestamp: 50 }), { ...held[0]!, text: 'x' }],
-        true,
-      );
+      .prependMessages('c1', [message('old', 'x', { timestamp: 50 }), heldAgain], true);
 
     const state = store.getState();
     expect(state.messages.map(({ id }) => id)).toEqual(['old', ...held.map(({ id }) => id)]);

@@ -46,8 +46,9 @@ function trimmed(messages: MessageRecord[], activeRoom: string | null): MessageR
 /** Without an empty reaction map: a message without reactions has none at all. */
 function withoutEmptyReactions(message: MessageRecord): MessageRecord {
   if (!message.reactions || Object.keys(message.reactions).length > 0) return message;
-  const { reactions: _none, ...fields } = message;
-  return fields;
+  const record = { ...message };
+  delete record.reactions;
+  return record;
 }
 
 function sameFields(a: MessageRecord, b: MessageRecord): boolean {
@@ -70,7 +71,10 @@ function overwritten(stored: MessageRecord, page: MessageRecord): MessageRecord 
 }
 
 function isSorted(messages: MessageRecord[]): boolean {
-  return messages.every((message, i) => i === 0 || compareMessages(messages[i - 1]!, message) <= 0);
+  return messages.every((message, i, list) => {
+    const previous = list[i - 1];
+    return !previous || compareMessages(previous, message) <= 0;
+  });
 }
 
 export const createMessagesSlice: SliceCreator<MessagesActions> = (set) => ({
@@ -89,12 +93,12 @@ export const createMessagesSlice: SliceCreator<MessagesActions> = (set) => ({
       for (const pageMessage of page) {
         const incoming = { ...pageMessage, channelId: roomId };
         const index = indexById.get(incoming.id);
-        if (index === undefined) {
+        const stored = index === undefined ? undefined : messages[index];
+        if (index === undefined || !stored) {
           indexById.set(incoming.id, messages.push(withoutEmptyReactions(incoming)) - 1);
           changed = true;
           continue;
         }
-        const stored = messages[index]!;
         const merged = overwritten(stored, incoming);
         if (merged !== stored) {
           messages[index] = merged;
