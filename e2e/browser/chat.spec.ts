@@ -95,7 +95,7 @@ test('A sends, B sees it live', async ({ browser }) => {
   const received = messageRow(boris, 'Привет, Борис!');
   await expect(received).toBeVisible();
   await expect(received).toHaveClass(/chat-message--other/);
-  await expect(received.getByRole('button', { name: ownerAccount.nickname })).toBeVisible();
+  await expect(received.getByText(ownerAccount.nickname, { exact: true })).toBeVisible();
   await expect(received.getByRole('link', { name: 'https://example.com' })).toBeVisible();
   await expect(messageRow(anna, 'Привет, Борис!')).toHaveClass(/chat-message--own/);
   await expect(chat(boris)).toContainText('1 сообщений');

@@ -144,7 +144,9 @@ describe('ChatPanel drawing', () => {
 
   it('heads a reply with the answered author and text, or "…" when it is not loaded', async () => {
     const scrollIntoView = vi.fn();
+    const animate = vi.fn();
     Element.prototype.scrollIntoView = scrollIntoView;
+    Element.prototype.animate = animate;
     const { rows } = renderPanel({
       members: [member('u2', { serverNick: 'Бо' })],
       messages: [
@@ -167,7 +169,11 @@ describe('ChatPanel drawing', () => {
     expect(scrollIntoView).not.toHaveBeenCalled();
     fireEvent.click(loaded as HTMLElement);
     expect(scrollIntoView).toHaveBeenCalledWith({ block: 'center', behavior: 'smooth' });
-    expect(rows()[0]).toHaveClass('chat-message--jumped');
+    expect(animate.mock.contexts).toEqual([rows()[0]]);
+    expect(animate).toHaveBeenCalledWith(
+      expect.any(Array),
+      expect.objectContaining({ duration: 1400 }),
+    );
   });
 });
 

@@ -53,15 +53,20 @@ function useActiveServerLookups(): ChatLookups {
   );
 }
 
-/** The row briefly glows so the eye finds it after a jump. */
+/** How long a row glows after a jump to it. */
+export const JUMP_HIGHLIGHT_MS = 1400;
+
+/** The row briefly glows, peaking at a third of the time, so the eye finds it after a jump. */
 function highlight(row: HTMLElement) {
-  row.classList.remove('chat-message--jumped');
-  // Reading the layout restarts the animation when the row glows already.
-  void row.offsetWidth;
-  row.classList.add('chat-message--jumped');
-  row.addEventListener('animationend', () => row.classList.remove('chat-message--jumped'), {
-    once: true,
-  });
+  const glow = getComputedStyle(row).getPropertyValue('--jump-highlight').trim();
+  row.animate?.(
+    [
+      { backgroundColor: 'transparent' },
+      { backgroundColor: glow, offset: 0.35 },
+      { backgroundColor: 'transparent' },
+    ],
+    { duration: JUMP_HIGHLIGHT_MS, easing: 'ease-out' },
+  );
 }
 
 /**
