@@ -7,6 +7,7 @@ import { channel, message, server } from '../../core/testing/records';
 import { createTestStore } from '../../core/testing/testStore';
 import { ChatPanel } from './ChatPanel';
 import { OLDER_PAGE_SIZE } from './historySlice';
+import { FIRST_DRAWN_ROWS, ROWS_PER_FRAME } from './useProgressiveRows';
 
 function member(id: string, fields: Partial<MemberRecord> = {}): MemberRecord {
   return {
@@ -106,6 +107,22 @@ describe('ChatPanel drawing', () => {
     ]);
     expect(rows()[0]?.querySelector('.chat-message__author')).toHaveStyle({ color: '#ff0000' });
     expect(screen.getByText('6 сообщений')).toBeInTheDocument();
+  });
+
+  it('opens a long room with its newest messages, then puts the older ones on top', async () => {
+    const count = FIRST_DRAWN_ROWS + 2 * ROWS_PER_FRAME;
+    const messages = Array.from({ length: count }, (_, i) =>
+      message(`m${String(i).padStart(4, '0')}`, 'general', { timestamp: i }),
+    );
+    const { rows } = renderPanel({ messages });
+
+    expect(rows()).toHaveLength(FIRST_DRAWN_ROWS);
+    expect(rows().at(-1)?.dataset.messageId).toBe(messages.at(-1)?.id);
+    await settle();
+    await settle();
+    await settle();
+    expect(rows()).toHaveLength(count);
+    expect(rows()[0]?.dataset.messageId).toBe('m0000');
   });
 
   it('names authors who are not members by the stored name, without colour', async () => {

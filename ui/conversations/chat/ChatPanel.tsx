@@ -14,6 +14,7 @@ import { createChatLookups, type ChatLookups } from './chatLookups';
 import { groupEdges, latestReadByOthers, replySnippet } from './messageLayout';
 import { MessageRow } from './MessageRow';
 import { useChatScroll } from './useChatScroll';
+import { useProgressiveRows } from './useProgressiveRows';
 import { useRoomHistory } from './useRoomHistory';
 import { useRoomMessages } from './useRoomMessages';
 import './ChatPanel.css';
@@ -76,13 +77,16 @@ function highlight(row: HTMLElement) {
 export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
   const store = useAppStoreApi();
   const { room: messages, all } = useRoomMessages(roomId);
+  const drawn = useProgressiveRows(messages);
   const history = useRoomHistory(roomId);
-  const { scrollerRef, onScroll } = useChatScroll(roomId, messages, history.loadOlder);
+  const { scrollerRef, onScroll } = useChatScroll(roomId, drawn, history.loadOlder);
   const lookups = useActiveServerLookups();
   const userId = useAppState((state) => state.currentUser?.id);
   const readers = useAppState((state) => ownEntry(state.roomReads, roomId));
   const pins = useAppState((state) => ownEntry(state.pinnedMessages, roomId));
   const [menu, setMenu] = useState<Omit<MemberContextMenuProps, 'onClose'> | null>(null);
+  // Messages sent after the panel opened arrive with a short animation; the history does not.
+  const [openedAt] = useState(() => Date.now());
 
   useEffect(() => {
     store.getState().markRead(roomId);
@@ -178,8 +182,8 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
           </div>
         )}
         <ol className="chat-panel__messages">
-          {messages.map((message, i) => {
-            const edges = groupEdges(messages, i);
+          {drawn.map((message, i) => {
+            const edges = groupEdges(messages, messages.length - drawn.length + i);
             const author = authorOf(message, lookups);
             const answered = message.replyTo ? byId?.get(message.replyTo) : undefined;
             return (
@@ -188,6 +192,7 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
                 message={message}
                 groupStart={edges.start}
                 groupEnd={edges.end}
+                arriving={message.timestamp > openedAt}
                 authorName={author.name}
                 authorColor={author.color}
                 pinned={pinnedIds.has(message.id)}

@@ -9,6 +9,8 @@ export interface MessageRowProps {
   message: MessageRecord;
   groupStart: boolean;
   groupEnd: boolean;
+  /** A message sent while the panel was open: it fades in as it arrives. */
+  arriving: boolean;
   /** The author's name by the display rule, and its colour when the rule gives one. */
   authorName: string;
   authorColor: string | undefined;
@@ -30,6 +32,7 @@ export const MessageRow = memo(function MessageRow({
   message,
   groupStart,
   groupEnd,
+  arriving,
   authorName,
   authorColor,
   pinned,
@@ -45,6 +48,7 @@ export const MessageRow = memo(function MessageRow({
   const openAuthor = () => lookups.openProfile(message.userId);
   const classes = ['chat-message', own ? 'chat-message--own' : 'chat-message--other'];
   if (groupStart) classes.push('chat-message--group-start');
+  if (arriving) classes.push('chat-message--arriving');
 
   return (
     <li
