@@ -38,6 +38,11 @@ function authorOf(message: MessageRecord, lookups: ChatLookups) {
     : { name: message.name, color: undefined };
 }
 
+/** Who a reply answers: the author by the display rule, else the stored name, else "Ответ". */
+function replyLabelOf(answered: MessageRecord | undefined, lookups: ChatLookups): string {
+  return (answered && authorOf(answered, lookups).name) || answered?.name || 'Ответ';
+}
+
 /** Lookups over the active server's members and channels; the same object while they stay. */
 function useActiveServerLookups(): ChatLookups {
   const members = useAppState((state) =>
@@ -197,11 +202,7 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
                 authorColor={author.color}
                 pinned={pinnedIds.has(message.id)}
                 read={message.isSelf && readUpTo >= message.timestamp}
-                replyLabel={
-                  message.replyTo
-                    ? (answered && (authorOf(answered, lookups).name || answered.name)) || 'Ответ'
-                    : null
-                }
+                replyLabel={message.replyTo ? replyLabelOf(answered, lookups) : null}
                 replyExcerpt={answered ? replySnippet(answered.text) : UNLOADED_REPLY}
                 replyLoaded={answered !== undefined}
                 lookups={lookups}
