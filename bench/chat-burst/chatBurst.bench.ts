@@ -1,4 +1,3 @@
-import { createRequire } from 'node:module';
 import { cpus, loadavg } from 'node:os';
 // Playwright and the service helpers live in the end-to-end folder and come through it.
 import {
@@ -18,6 +17,8 @@ import {
   type BrowserContext,
   type Page,
 } from '../../e2e/support/environment';
+import { connectGateway } from '../../e2e/support/gatewayClient';
+import { callApi } from '../../e2e/support/serviceApi';
 
 const BURST = 1000;
 const STORED = 800;
@@ -33,65 +34,29 @@ const BURST_TEXT = 'всплеск';
 
 const env = useEnvironment();
 
-// The `ws` package of the end-to-end folder, as this file lives outside it.
-interface RoomSocket {
-  on(event: 'open' | 'close', listener: () => void): void;
-  on(event: 'message', listener: (data: Buffer) => void): void;
-  once(event: 'error', listener: (error: Error) => void): void;
-  send(text: string): void;
-  close(): void;
-}
-const WebSocket = createRequire(new URL('../../e2e/package.json', import.meta.url))('ws') as new (
-  url: string,
-) => RoomSocket;
-
-/** A room socket of the user, identified and joined to the room. */
-async function joinedRoomSocket(token: string, roomId: string): Promise<RoomSocket> {
-  const socket = new WebSocket(`${env.service.url.replace(/^http/, 'ws')}/ws`);
-  await new Promise<void>((resolve, reject) => {
-    socket.once('error', reject);
-    socket.on('open', () => socket.send(JSON.stringify({ type: 'Identify', token })));
-    socket.on('message', (data) => {
-      if (JSON.parse(data.toString()).type === 'Identified') resolve();
-    });
-  });
-  socket.send(JSON.stringify({ type: 'JoinRoom', room_id: roomId }));
-  return socket;
-}
-
 /**
- * Sends the burst over several joined sockets at once, as fast as they take it; resolves
- * once the service has handled every message (its answer to a later frame has come back).
+ * Sends the burst over several room sockets of the user at once, as fast as they take it;
+ * resolves once the service has handled every message.
  */
 async function sendBurst(token: string, roomId: string): Promise<void> {
   const sockets = await Promise.all(
-    Array.from({ length: SENDER_SOCKETS }, () => joinedRoomSocket(token, roomId)),
+    Array.from({ length: SENDER_SOCKETS }, () => connectGateway(env.service.url, token)),
   );
+  sockets.forEach((socket) => socket.send({ type: 'JoinRoom', room_id: roomId }));
   for (let i = 0; i < BURST; i += 1) {
-    const socket = sockets[i % SENDER_SOCKETS] as RoomSocket;
-    socket.send(JSON.stringify({ type: 'ChatMessage', text: `${BURST_TEXT} ${i}` }));
+    sockets[i % SENDER_SOCKETS]?.send({ type: 'ChatMessage', text: `${BURST_TEXT} ${i}` });
   }
   // Frames are handled in order: a second Identify is refused after the messages before it.
-  await Promise.all(
-    sockets.map(
-      (socket) =>
-        new Promise<void>((resolve) => {
-          socket.on('message', (data) => {
-            if (JSON.parse(data.toString()).type === 'Error') resolve();
-          });
-          socket.send(JSON.stringify({ type: 'Identify', token }));
-        }),
-    ),
-  );
-  sockets.forEach((socket) => socket.close());
+  sockets.forEach((socket) => socket.send({ type: 'Identify', token }));
+  while (!sockets.every((socket) => socket.received('Error').length > 0)) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  await Promise.all(sockets.map((socket) => socket.close()));
 }
 
 /** The server's channels as the service lists them to the user. */
 async function serverChannels(token: string, serverId: string) {
-  const reply = await fetch(`${env.service.url}/api/servers`, {
-    headers: { Authorization: `Bearer ${token}` },
-  });
-  const { servers } = (await reply.json()) as {
+  const { servers } = (await callApi(env.service.url, '/api/servers', { token })) as {
     servers: { id: string; channels: { id: string; name: string }[] }[];
   };
   return servers.find(({ id }) => id === serverId)?.channels ?? [];
