@@ -150,4 +150,41 @@ export async function runStoreBenchmark(): Promise<void> {
     ),
     1,
   );
+
+  // A live message into a full list: the other rooms are trimmed to their newest 400.
+  const room = rooms[0] ?? "";
+  const template = full.messages.find(({ channelId }) => channelId === room);
+  if (!template) throw new Error("the fixture has no message in the first room");
+  report(
+    "addMessage (801st message, trims)",
+    await measure(
+      () => store.setState({ messages: full.messages, activeRoom: room }),
+      (i) =>
+        store.getState().addMessage({
+          ...template,
+          id: `live-${i}`,
+          timestamp: Date.now() + i,
+        }),
+    ),
+    1,
+  );
+
+  // A newest page of 50 for a room: half of it held already (one edited), half older.
+  const held = full.messages.filter(({ channelId }) => channelId === room);
+  const page = [
+    ...Array.from({ length: 25 }, (_, i) => ({
+      ...template,
+      id: `older-${i}`,
+      timestamp: template.timestamp - (25 - i) * 1000,
+    })),
+    ...held.slice(-25).map((message, i) => (i === 0 ? { ...message, text: "edited" } : message)),
+  ];
+  report(
+    "mergeHistory (50, half held)",
+    await measure(
+      () => store.setState({ messages: full.messages }),
+      () => store.getState().mergeHistory(room, page),
+    ),
+    1,
+  );
 }

@@ -83,3 +83,117 @@ describe('editMessage and deleteMessage', () => {
     expect(store.getState()).toBe(before);
   });
 });
+
+describe('mergeHistory', () => {
+  it('overwrites known messages with the page, adds new ones, and sorts by time then id', () => {
+    const store = createTestStore();
+    const reacted = {
+      '👍': { emoji: '👍', count: 1, me: false, users: [{ id: 'u3', name: 'Cy', avatar: '' }] },
+    };
+    store.setState({
+      messages: [
+        message('live', 'c1', { timestamp: 5000 }),
+        message('b', 'c1', { timestamp: 2000, text: 'before the edit', reactions: reacted }),
+        message('other', 'c2', { timestamp: 1500 }),
+      ],
+    });
+
+    // The page comes for c1: "b" edited, reactions taken back; "a2" and "a1" share a time.
+    store
+      .getState()
+      .mergeHistory('c1', [
+        message('a2', 'elsewhere', { timestamp: 1000 }),
+        message('a1', 'elsewhere', { timestamp: 1000 }),
+        message('b', 'c1', { timestamp: 2000, text: 'after the edit', reactions: {} }),
+      ]);
+
+    const messages = store.getState().messages;
+    expect(messages.map(({ id }) => id)).toEqual(['a1', 'a2', 'other', 'b', 'live']);
+    expect(messages.find(({ id }) => id === 'a1')?.channelId).toBe('c1');
+    expect(messages.find(({ id }) => id === 'b')).toEqual(
+      message('b', 'c1', { timestamp: 2000, text: 'after the edit' }),
+    );
+  });
+
+  it('keeps what the page does not carry, such as reactions', () => {
+    const store = createTestStore();
+    const reactions = {
+      '🔥': { emoji: '🔥', count: 2, me: true, users: [{ id: 'me', name: 'Al', avatar: '' }] },
+    };
+    store.setState({ messages: [message('m1', 'c1', { reactions })] });
+    store.getState().mergeHistory('c1', [message('m1', 'c1', { text: 'edited' })]);
+
+    expect(store.getState().messages).toEqual([message('m1', 'c1', { text: 'edited', reactions })]);
+  });
+
+  it('leaves the state untouched when the page holds nothing new', () => {
+    const store = createTestStore();
+    store.setState({ messages: [message('m1', 'c1'), message('m2', 'c1', { timestamp: 2000 })] });
+    const before = store.getState();
+
+    store.getState().mergeHistory('c1', [message('m2', 'c1', { timestamp: 2000, reactions: {} })]);
+
+    expect(store.getState()).toBe(before);
+  });
+
+  it('keeps only the newest 800 messages of all rooms', () => {
+    const store = createTestStore();
+    store.setState({ activeRoom: 'a', messages: roomMessages('a', 790, 1000) });
+
+    store.getState().mergeHistory('b', roomMessages('b', 20, 0));
+
+    const messages = store.getState().messages;
+    expect(messages).toHaveLength(MESSAGE_LIST_LIMIT);
+    expect(messages.slice(0, 10).map(({ id }) => id)).toEqual(
+      roomMessages('b', 20)
+        .slice(10)
+        .map(({ id }) => id),
+    );
+  });
+
+  it('puts a live message that came before the room was opened after the older history', () => {
+    const store = createTestStore();
+    const live = message('live', 'c1', { timestamp: 9000 });
+    store.getState().addMessage(live);
+
+    store.getState().mergeHistory('c1', [...roomMessages('c1', 3, 100), live]);
+
+    expect(store.getState().messages.map(({ id }) => id)).toEqual([
+      'c1-0000',
+      'c1-0001',
+      'c1-0002',
+      'live',
+    ]);
+  });
+});
+
+describe('prependMessages', () => {
+  it('adds only unknown messages, sorts, and records whether older ones remain', () => {
+    const store = createTestStore();
+    const held = roomMessages('c1', 3, 100);
+    store.setState({ messages: held });
+    const heldAgain = message('c1-0000', 'c1', { timestamp: 100, text: 'not taken' });
+
+    store
+      .getState()
+      .prependMessages('c1', [message('old', 'x', { timestamp: 50 }), heldAgain], true);
+
+    const state = store.getState();
+    expect(state.messages.map(({ id }) => id)).toEqual(['old', ...held.map(({ id }) => id)]);
+    expect(state.messages[0]?.channelId).toBe('c1');
+    expect(state.messages[1]).toBe(held[0]);
+    expect(state.historyLoadedAll).toEqual({ c1: false });
+
+    store.getState().prependMessages('c1', [], false);
+    expect(store.getState().historyLoadedAll).toEqual({ c1: true });
+  });
+
+  it('never trims, even far past the limit', () => {
+    const store = createTestStore();
+    store.setState({ messages: roomMessages('c1', MESSAGE_LIST_LIMIT, 1000) });
+
+    store.getState().prependMessages('c1', roomMessages('old', 50, 0), true);
+
+    expect(store.getState().messages).toHaveLength(MESSAGE_LIST_LIMIT + 50);
+  });
+});

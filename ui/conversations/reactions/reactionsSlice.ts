@@ -1,6 +1,7 @@
 import type { MessageRecord, ReactionEntry, ReactionUser } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { ownEntry, withoutKey } from '../../core/store/stateChanges';
+import { MAX_LISTED_REACTORS } from '../../core/store/wireMapping';
 
 /** One user's reaction as the gateway announces it (and as the optimistic toggle applies it). */
 export interface ReactionAdded {
@@ -19,9 +20,6 @@ export interface ReactionsActions {
   /** Takes a user's reaction back; the chip goes when nobody listed is left. */
   applyReactionRemoved(reaction: ReactionRemoved): void;
 }
-
-/** Reactors listed per reaction; the count goes on beyond them. */
-export const MAX_LISTED_REACTORS = 25;
 
 type Reactions = Record<string, ReactionEntry>;
 

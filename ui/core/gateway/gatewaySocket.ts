@@ -5,6 +5,8 @@ export interface GatewaySocketEvents {
   onMessage(data: unknown): void;
   /** The socket closed or failed to open; an error is always followed by this. */
   onClose(): void;
+  /** The socket failed; told before the close that follows. */
+  onError?(): void;
 }
 
 /** The little the gateway needs of a WebSocket. */
@@ -23,6 +25,7 @@ export const openWebSocket: OpenGatewaySocket = (url, events) => {
   socket.onopen = () => events.onOpen();
   socket.onmessage = (event) => events.onMessage(event.data);
   socket.onclose = () => events.onClose();
+  socket.onerror = () => events.onError?.();
   return {
     isOpen: () => socket.readyState === WebSocket.OPEN,
     isOpenOrConnecting: () =>

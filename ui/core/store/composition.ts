@@ -6,6 +6,7 @@ import {
   createServerManagementSlice,
   type ServerManagementActions,
 } from '../../communities/servers/serverManagementSlice';
+import { createHistorySlice, type HistoryActions } from '../../conversations/chat/historySlice';
 import { createMessagesSlice, type MessagesActions } from '../../conversations/chat/messagesSlice';
 import { createTypingSlice, type TypingActions } from '../../conversations/composer/typingSlice';
 import {
@@ -57,6 +58,7 @@ export type AppActions = SessionActions &
   CloseBehaviorActions &
   InterfacePreferencesActions &
   MessagesActions &
+  HistoryActions &
   TypingActions &
   PresenceActions &
   ProfileActions &
@@ -73,11 +75,21 @@ export interface AppStoreOptions {
   api: ServiceApi;
   /** Where the saved subset lives; without it the store keeps nothing across starts. */
   storage: TextStorage | undefined;
+  /** Saves at most once per this many milliseconds (see createPersistStorage); 0 saves every change. */
+  saveIntervalMs?: number;
 }
 
 /** Creates the store with its saved subset already loaded. */
-export function createAppStore({ api, storage }: AppStoreOptions) {
+export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOptions) {
   const context: StoreContext = { api };
+  const persistStorage = createPersistStorage(storage, { saveIntervalMs });
+  if (saveIntervalMs > 0 && typeof window !== 'undefined') {
+    // A change still waiting to be saved is written before the page goes away or out of sight.
+    window.addEventListener('pagehide', persistStorage.flush);
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') persistStorage.flush();
+    });
+  }
   return create<AppStore>()(
     persist<AppStore, [], [], PersistedState>(
       (set, get) => ({
@@ -91,6 +103,7 @@ export function createAppStore({ api, storage }: AppStoreOptions) {
         ...createCloseBehaviorSlice(set, get, context),
         ...createInterfacePreferencesSlice(set, get, context),
         ...createMessagesSlice(set, get, context),
+        ...createHistorySlice(set, get, context),
         ...createTypingSlice(set, get, context),
         ...createPresenceSlice(set, get, context),
         ...createProfileSlice(set, get, context),
@@ -104,7 +117,7 @@ export function createAppStore({ api, storage }: AppStoreOptions) {
       {
         name: PERSISTED_STORE_KEY,
         version: PERSISTED_STORE_VERSION,
-        storage: createPersistStorage(storage),
+        storage: persistStorage,
         partialize: createPartialize(),
         migrate: migratePersisted,
         merge: mergePersisted,

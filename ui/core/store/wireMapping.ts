@@ -1,7 +1,10 @@
+import { isJsonObject } from '../json';
 import type {
   WireChannel,
   WireFriend,
   WireMember,
+  WireMessage,
+  WireReaction,
   WireRole,
   WireServer,
 } from '../service/api/wire';
@@ -9,7 +12,9 @@ import type {
   ChannelRecord,
   FriendProfile,
   MemberRecord,
+  MessageRecord,
   PresenceStatus,
+  ReactionEntry,
   RoleRecord,
   ServerRank,
   ServerRecord,
@@ -89,4 +94,60 @@ export function mapMember(wire: WireMember): MemberRecord {
   if (role) member.role = role;
   if (typeof wire.online === 'boolean') member.online = wire.online;
   return member;
+}
+
+/** Reactors listed per reaction; the count goes on beyond them. */
+export const MAX_LISTED_REACTORS = 25;
+
+function mapReaction(emoji: string, wire: WireReaction): ReactionEntry {
+  const users = Array.isArray(wire.users) ? wire.users.filter(isJsonObject) : [];
+  return {
+    emoji,
+    count: typeof wire.count === 'number' ? wire.count : users.length,
+    me: wire.me === true,
+    users: users.slice(0, MAX_LISTED_REACTORS).map((user) => ({
+      id: String(user.id ?? ''),
+      name: typeof user.name === 'string' ? user.name : '',
+      avatar: typeof user.avatar === 'string' ? user.avatar : '',
+    })),
+  };
+}
+
+/** A message id and body as every message from the service carries them; else not a message. */
+export function isWireMessage(value: unknown): value is WireMessage {
+  return isJsonObject(value) && typeof value.id === 'string' && value.id !== '';
+}
+
+/**
+ * A message of a room's history as a store record. Its reactions are kept as sent, so a
+ * message the service lists without reactions has an empty reaction map here: a merge over
+ * a stored copy then clears reactions that were taken back meanwhile.
+ */
+export function mapMessage(
+  wire: WireMessage,
+  roomId: string,
+  currentUserId: string | undefined,
+): MessageRecord {
+  const text = (value: unknown) => (typeof value === 'string' ? value : '');
+  const userId = text(wire.user_id);
+  const record: MessageRecord = {
+    id: wire.id,
+    userId,
+    name: text(wire.name),
+    avatar: text(wire.avatar),
+    avatarFrame: text(wire.avatar_frame),
+    text: text(wire.text),
+    timestamp: typeof wire.timestamp === 'number' ? wire.timestamp : 0,
+    isSelf: userId !== '' && userId === currentUserId,
+    channelId: roomId,
+    replyTo: text(wire.reply_to),
+  };
+  if (isJsonObject(wire.reactions)) {
+    record.reactions = Object.fromEntries(
+      Object.entries(wire.reactions)
+        .filter((entry): entry is [string, WireReaction] => isJsonObject(entry[1]))
+        .map(([emoji, reaction]) => [emoji, mapReaction(emoji, reaction)]),
+    );
+  }
+  return record;
 }

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
+import { TextChannelView } from '../../../conversations/chat/TextChannelView';
 import { useAppState } from '../../store/storeContext';
 import { chooseMainView, mainViewKey, type MainView } from '../screenChoice';
 
@@ -28,6 +29,7 @@ export function MainArea() {
       data-view={shown.kind}
     >
       {shown.kind === 'pickChannel' && <PickChannelHint />}
+      {shown.kind === 'textChannel' && <TextChannelView roomId={shown.roomId} />}
     </div>
   );
 }

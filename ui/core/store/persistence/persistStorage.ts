@@ -14,20 +14,67 @@ export function browserLocalStorage(): TextStorage | undefined {
   }
 }
 
+/** A document written within this long of the previous one waits for the end of that time. */
+export const SAVE_INTERVAL_MS = 500;
+
+export interface PersistOptions {
+  /**
+   * Writes at most once per this many milliseconds: the first change of a quiet spell is
+   * written at once, later ones together at the end of the interval. 0 writes every change.
+   */
+  saveIntervalMs?: number;
+}
+
+/** What the store saves through, and how to write a pending document at once. */
+export type ThrottledPersistStorage = PersistStorage<PersistedState> & { flush(): void };
+
 /**
  * Saves the store's subset as one JSON document. A subset whose fields are all the very
- * values written last time is not written again. Storage that cannot be read or written
- * is reported in the log and otherwise ignored: the store then works without it.
+ * values written last time is not written again, and a burst of changes (a flood of live
+ * messages) is written as one document rather than once per change. Storage that cannot be
+ * read or written is reported in the log and otherwise ignored: the store then works
+ * without it.
  */
 export function createPersistStorage(
   backend: TextStorage | undefined,
-): PersistStorage<PersistedState> {
+  { saveIntervalMs = 0 }: PersistOptions = {},
+): ThrottledPersistStorage {
   let lastWritten: StorageValue<PersistedState> | undefined;
+  let pending: { name: string; value: StorageValue<PersistedState> } | undefined;
+  let interval: ReturnType<typeof setTimeout> | undefined;
 
-  const isLastWritten = (value: StorageValue<PersistedState>) =>
-    lastWritten !== undefined &&
-    lastWritten.version === value.version &&
-    PERSISTED_FIELDS.every((field) => lastWritten?.state[field] === value.state[field]);
+  const isLastWritten = (value: StorageValue<PersistedState>) => {
+    const latest = pending?.value ?? lastWritten;
+    return (
+      latest !== undefined &&
+      latest.version === value.version &&
+      PERSISTED_FIELDS.every((field) => latest.state[field] === value.state[field])
+    );
+  };
+
+  const write = (name: string, value: StorageValue<PersistedState>) => {
+    try {
+      backend?.setItem(name, JSON.stringify(value));
+      lastWritten = value;
+    } catch (error) {
+      console.error('store: state cannot be saved:', error);
+    }
+  };
+
+  const flush = () => {
+    const waiting = pending;
+    pending = undefined;
+    if (waiting) write(waiting.name, waiting.value);
+  };
+
+  const startInterval = () => {
+    interval = setTimeout(() => {
+      interval = undefined;
+      if (!pending) return;
+      flush();
+      startInterval();
+    }, saveIntervalMs);
+  };
 
   return {
     getItem(name) {
@@ -53,21 +100,24 @@ export function createPersistStorage(
 
     setItem(name, value) {
       if (!backend || isLastWritten(value)) return;
-      try {
-        backend.setItem(name, JSON.stringify(value));
-        lastWritten = value;
-      } catch (error) {
-        console.error('store: state cannot be saved:', error);
+      if (interval !== undefined) {
+        pending = { name, value };
+        return;
       }
+      write(name, value);
+      if (saveIntervalMs > 0) startInterval();
     },
 
     removeItem(name) {
       lastWritten = undefined;
+      pending = undefined;
       try {
         backend?.removeItem(name);
       } catch (error) {
         console.error('store: saved state cannot be removed:', error);
       }
     },
+
+    flush,
   };
 }

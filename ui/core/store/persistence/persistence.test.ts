@@ -3,6 +3,8 @@ import { message, server } from '../../testing/records';
 import { createTestStore, memoryStorage } from '../../testing/testStore';
 import type { MessageRecord, PinnedRecord } from '../records';
 import { initialAppState, type AppState } from '../state';
+import { SAVE_INTERVAL_MS, createPersistStorage } from './persistStorage';
+import { createPartialize } from './persistedState';
 
 const KEY = 'zephro-v3';
 const INLINE = 'data:image/png;base64,AAAA';
@@ -226,5 +228,48 @@ describe('loading', () => {
 
     expect(store.getState().closeBehavior).toBe('exit');
     expect(error).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('saving a burst of changes', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('writes the first change at once and the rest together once per interval', () => {
+    const storage = memoryStorage();
+    const persist = createPersistStorage(storage, { saveIntervalMs: SAVE_INTERVAL_MS });
+    const store = createTestStore();
+    const save = (theme: AppState['theme'], language: AppState['language']) =>
+      persist.setItem(KEY, {
+        version: 1,
+        state: { ...createPartialize()(store.getState()), theme, language },
+      });
+
+    save('light', 'ru');
+    save('dark', 'ru');
+    save('dark', 'en');
+    expect(storage.setItem).toHaveBeenCalledTimes(1);
+    expect(savedDocument(storage).state.theme).toBe('light');
+
+    vi.advanceTimersByTime(SAVE_INTERVAL_MS);
+    expect(storage.setItem).toHaveBeenCalledTimes(2);
+    expect(savedDocument(storage).state).toMatchObject({ theme: 'dark', language: 'en' });
+
+    // A quiet interval ends the throttle: the next change is written at once again.
+    vi.advanceTimersByTime(SAVE_INTERVAL_MS);
+    save('light', 'en');
+    expect(storage.setItem).toHaveBeenCalledTimes(3);
+  });
+
+  it('writes a waiting change at once when asked to', () => {
+    const storage = memoryStorage();
+    const persist = createPersistStorage(storage, { saveIntervalMs: SAVE_INTERVAL_MS });
+    const state = createPartialize()(createTestStore().getState());
+
+    persist.setItem(KEY, { version: 1, state });
+    persist.setItem(KEY, { version: 1, state: { ...state, theme: 'light' } });
+    persist.flush();
+
+    expect(savedDocument(storage).state.theme).toBe('light');
   });
 });

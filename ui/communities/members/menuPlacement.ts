@@ -1,0 +1,19 @@
+/** Room the member context menu keeps to the window's right edge. */
+export const MENU_RIGHT_ROOM_PX = 210;
+/** Room the menu keeps to the bottom edge; the volume control of voice views needs more. */
+export const MENU_BOTTOM_ROOM_PX = 300;
+
+/**
+ * The menu's top-left corner: at the pointer, but no further right than its room before the
+ * right edge and no lower than its room above the bottom edge, and never off the window.
+ */
+export function menuPosition(
+  pointer: { x: number; y: number },
+  window: { width: number; height: number },
+  bottomRoom = MENU_BOTTOM_ROOM_PX,
+): { left: number; top: number } {
+  return {
+    left: Math.max(0, Math.min(pointer.x, window.width - MENU_RIGHT_ROOM_PX)),
+    top: Math.max(0, Math.min(pointer.y, window.height - bottomRoom)),
+  };
+}

@@ -1,0 +1,220 @@
+import { useCallback, useEffect, useMemo, useState, type MouseEvent } from 'react';
+import {
+  MemberContextMenu,
+  type MemberContextMenuProps,
+} from '../../communities/members/MemberContextMenu';
+import { memberDisplayName, memberNameColor } from '../../communities/roles/nameDisplay';
+import type { MemberRecord, MessageRecord } from '../../core/store/records';
+import { selectActiveChannels } from '../../core/store/selectors';
+import { ownEntry } from '../../core/store/stateChanges';
+import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
+import { Spinner } from '../../core/widgets/Spinner';
+import { MessageInput } from '../composer/MessageInput';
+import { createChatLookups, type ChatLookups } from './chatLookups';
+import { groupEdges, latestReadByOthers, replySnippet } from './messageLayout';
+import { MessageRow } from './MessageRow';
+import { useChatScroll } from './useChatScroll';
+import { useProgressiveRows } from './useProgressiveRows';
+import { useRoomHistory } from './useRoomHistory';
+import { useRoomMessages } from './useRoomMessages';
+import './ChatPanel.css';
+
+export interface ChatPanelProps {
+  roomId: string;
+  /** Sends a message into the room; false when it could not be sent. */
+  send(text: string): boolean;
+  /** The panel fills the main area; otherwise it is a side column. */
+  fullWidth?: boolean;
+}
+
+const NO_MEMBERS: MemberRecord[] = [];
+const UNLOADED_REPLY = '…';
+
+/** The author's name and colour by the display rule, for members of the active server. */
+function authorOf(message: MessageRecord, lookups: ChatLookups) {
+  const member = lookups.member(message.userId);
+  return member
+    ? { name: memberDisplayName(member), color: memberNameColor(member) }
+    : { name: message.name, color: undefined };
+}
+
+/** Who a reply answers: the author by the display rule, else the stored name, else "Ответ". */
+function replyLabelOf(answered: MessageRecord | undefined, lookups: ChatLookups): string {
+  return (answered && authorOf(answered, lookups).name) || answered?.name || 'Ответ';
+}
+
+/** Lookups over the active server's members and channels; the same object while they stay. */
+function useActiveServerLookups(): ChatLookups {
+  const members = useAppState((state) =>
+    state.activeServerId
+      ? (ownEntry(state.serverMembers, state.activeServerId) ?? NO_MEMBERS)
+      : NO_MEMBERS,
+  );
+  const channels = useAppState(selectActiveChannels);
+  const openProfile = useAppState((state) => state.setViewProfileId);
+  const openChannel = useAppState((state) => state.setActiveRoom);
+  return useMemo(
+    () => createChatLookups(members, channels, { openProfile, openChannel }),
+    [members, channels, openProfile, openChannel],
+  );
+}
+
+/** How long a row glows after a jump to it. */
+export const JUMP_HIGHLIGHT_MS = 1400;
+
+/** The row briefly glows, peaking at a third of the time, so the eye finds it after a jump. */
+function highlight(row: HTMLElement) {
+  const glow = getComputedStyle(row).getPropertyValue('--jump-highlight').trim();
+  row.animate?.(
+    [
+      { backgroundColor: 'transparent' },
+      { backgroundColor: glow, offset: 0.35 },
+      { backgroundColor: 'transparent' },
+    ],
+    { duration: JUMP_HIGHLIGHT_MS, easing: 'ease-out' },
+  );
+}
+
+/**
+ * The message timeline of one room: its history page by page, live messages as they come,
+ * grouped by author, with the composer below.
+ */
+export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
+  const store = useAppStoreApi();
+  const { room: messages, all } = useRoomMessages(roomId);
+  const drawn = useProgressiveRows(messages);
+  const history = useRoomHistory(roomId);
+  const { scrollerRef, onScroll } = useChatScroll(roomId, drawn, history.loadOlder);
+  const lookups = useActiveServerLookups();
+  const userId = useAppState((state) => state.currentUser?.id);
+  const readers = useAppState((state) => ownEntry(state.roomReads, roomId));
+  const pins = useAppState((state) => ownEntry(state.pinnedMessages, roomId));
+  const [menu, setMenu] = useState<Omit<MemberContextMenuProps, 'onClose'> | null>(null);
+  // Messages sent after the panel opened arrive with a short animation; the history does not.
+  const [openedAt] = useState(() => Date.now());
+
+  useEffect(() => {
+    store.getState().markRead(roomId);
+  }, [store, roomId, userId]);
+
+  const pinnedIds = useMemo(() => new Set(pins?.map(({ id }) => id)), [pins]);
+  const byId = useMemo(
+    () =>
+      messages.some(({ replyTo }) => replyTo)
+        ? new Map(all.map((message) => [message.id, message]))
+        : null,
+    [messages, all],
+  );
+  const readUpTo = latestReadByOthers(readers, userId);
+
+  const jumpTo = useCallback(
+    (messageId: string) => {
+      const rows = scrollerRef.current?.querySelectorAll<HTMLElement>('[data-message-id]') ?? [];
+      const row = Array.from(rows).find((candidate) => candidate.dataset.messageId === messageId);
+      if (!row) return;
+      row.scrollIntoView({ block: 'center', behavior: 'smooth' });
+      highlight(row);
+    },
+    [scrollerRef],
+  );
+
+  const openAuthorMenu = useCallback(
+    (message: MessageRecord, event: MouseEvent) => {
+      event.preventDefault();
+      setMenu({
+        user: {
+          id: message.userId,
+          name: authorOf(message, lookups).name,
+          avatar: message.avatar,
+          avatarFrame: message.avatarFrame,
+        },
+        isSelf: message.isSelf,
+        pointer: { x: event.clientX, y: event.clientY },
+      });
+    },
+    [lookups],
+  );
+  const closeMenu = useCallback(() => setMenu(null), []);
+
+  const showOlderButton = messages.length > 0 && !history.complete;
+  return (
+    <section className={fullWidth ? 'chat-panel chat-panel--full' : 'chat-panel'} aria-label="Чат">
+      <header className="chat-panel__header">
+        <span className="chat-panel__title">Чат</span>
+        {messages.length > 0 && (
+          <span className="chat-panel__count">{messages.length} сообщений</span>
+        )}
+      </header>
+      <div className="chat-panel__scroller" ref={scrollerRef} onScroll={onScroll}>
+        <div className="chat-panel__older">
+          {history.olderPage === 'loading' ? (
+            <span className="chat-panel__loading">
+              <Spinner label="Загрузка истории" />
+              Загрузка истории...
+            </span>
+          ) : (
+            showOlderButton && (
+              <button
+                type="button"
+                className="chat-panel__older-button"
+                onClick={history.loadOlder}
+              >
+                Загрузить раньше
+              </button>
+            )
+          )}
+        </div>
+        {history.olderPage === 'failed' && (
+          <p className="chat-panel__older-failed">
+            Не удалось загрузить более ранние сообщения{' '}
+            <button type="button" className="chat-panel__retry-link" onClick={history.loadOlder}>
+              Повторить
+            </button>
+          </p>
+        )}
+        {history.firstPageFailed && (
+          <div className="chat-panel__banner" role="alert">
+            Не удалось загрузить историю сообщений
+            <button type="button" onClick={history.retryFirstPage}>
+              Повторить
+            </button>
+          </div>
+        )}
+        {messages.length === 0 && !history.firstPageFailed && (
+          <div className="chat-panel__empty">
+            <p className="chat-panel__empty-title">Пока нет сообщений в этом канале</p>
+            <p className="chat-panel__empty-hint">Напишите первым!</p>
+          </div>
+        )}
+        <ol className="chat-panel__messages">
+          {drawn.map((message, i) => {
+            const edges = groupEdges(messages, messages.length - drawn.length + i);
+            const author = authorOf(message, lookups);
+            const answered = message.replyTo ? byId?.get(message.replyTo) : undefined;
+            return (
+              <MessageRow
+                key={message.id}
+                message={message}
+                groupStart={edges.start}
+                groupEnd={edges.end}
+                arriving={message.timestamp > openedAt}
+                authorName={author.name}
+                authorColor={author.color}
+                pinned={pinnedIds.has(message.id)}
+                read={message.isSelf && readUpTo >= message.timestamp}
+                replyLabel={message.replyTo ? replyLabelOf(answered, lookups) : null}
+                replyExcerpt={answered ? replySnippet(answered.text) : UNLOADED_REPLY}
+                replyLoaded={answered !== undefined}
+                lookups={lookups}
+                onJump={jumpTo}
+                onAuthorMenu={openAuthorMenu}
+              />
+            );
+          })}
+        </ol>
+      </div>
+      <MessageInput onSend={send} />
+      {menu && <MemberContextMenu {...menu} onClose={closeMenu} />}
+    </section>
+  );
+}

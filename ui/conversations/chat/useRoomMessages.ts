@@ -1,0 +1,61 @@
+import { useEffect, useState } from 'react';
+import type { MessageRecord } from '../../core/store/records';
+import { useAppStoreApi } from '../../core/store/storeContext';
+
+export interface RoomMessages {
+  /** The room's messages in list order. */
+  room: MessageRecord[];
+  /** Every room's messages: replies may answer a message of any room. */
+  all: MessageRecord[];
+}
+
+function messagesOf(all: MessageRecord[], roomId: string): MessageRecord[] {
+  return all.filter((message) => message.channelId === roomId);
+}
+
+function sameMessages(a: MessageRecord[], b: MessageRecord[]): boolean {
+  return a.length === b.length && a.every((message, i) => message === b[i]);
+}
+
+/**
+ * The room's messages as the panel draws them. A burst of live messages changes the store
+ * once per message; the panel takes the list at most once per animation frame, and keeps
+ * its list when only other rooms changed, so that neither redraws it needlessly.
+ */
+export function useRoomMessages(roomId: string): RoomMessages {
+  const store = useAppStoreApi();
+  const [messages, setMessages] = useState<RoomMessages & { roomId: string }>(() => {
+    const all = store.getState().messages;
+    return { roomId, all, room: messagesOf(all, roomId) };
+  });
+
+  useEffect(() => {
+    let frame = 0;
+    const take = () => {
+      frame = 0;
+      const all = store.getState().messages;
+      setMessages((current) => {
+        if (current.all === all && current.roomId === roomId) return current;
+        const room = messagesOf(all, roomId);
+        const kept = current.roomId === roomId && sameMessages(current.room, room);
+        return { roomId, all, room: kept ? current.room : room };
+      });
+    };
+    const unsubscribe = store.subscribe((state, previous) => {
+      if (state.messages !== previous.messages && frame === 0) {
+        frame = requestAnimationFrame(take);
+      }
+    });
+    // The list may have changed between the first draw and this subscription.
+    take();
+    return () => {
+      unsubscribe();
+      cancelAnimationFrame(frame);
+    };
+  }, [store, roomId]);
+
+  if (messages.roomId === roomId) return messages;
+  // A new room is drawn from the store at once, before the subscription catches up.
+  const all = store.getState().messages;
+  return { all, room: messagesOf(all, roomId) };
+}
