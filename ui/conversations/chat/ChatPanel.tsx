@@ -207,7 +207,7 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
                 groupEnd={edges.end}
                 arriving={message.timestamp > openedAt}
                 beingEdited={message.id === editingId}
-                replyTarget={message.id === replyTargetId}
+                isReplyTarget={message.id === replyTargetId}
                 authorName={author.name}
                 authorColor={author.color}
                 pinned={pinnedIds.has(message.id)}

@@ -14,7 +14,7 @@ export interface MessageRowProps {
   /** The message is being edited in the composer: it is drawn dimmed. */
   beingEdited: boolean;
   /** The message is being answered: its reply button stays shown. */
-  replyTarget: boolean;
+  isReplyTarget: boolean;
   /** The author's name by the display rule, and its colour when the rule gives one. */
   authorName: string;
   authorColor: string | undefined;
@@ -39,7 +39,7 @@ export const MessageRow = memo(function MessageRow({
   groupEnd,
   arriving,
   beingEdited,
-  replyTarget,
+  isReplyTarget,
   authorName,
   authorColor,
   pinned,
@@ -58,7 +58,7 @@ export const MessageRow = memo(function MessageRow({
   if (groupStart) classes.push('chat-message--group-start');
   if (arriving) classes.push('chat-message--arriving');
   if (beingEdited) classes.push('chat-message--editing');
-  if (replyTarget) classes.push('chat-message--reply-target');
+  if (isReplyTarget) classes.push('chat-message--reply-target');
 
   return (
     <li

@@ -63,6 +63,7 @@ function fits(text: string): boolean {
   return text.length <= MAX_MESSAGE_LENGTH;
 }
 
+/** A composer for a panel that opens on the given room. */
 export function createComposerStore(
   roomId: string,
   { sendTyping, now }: ComposerDeps,
