@@ -1,38 +1,13 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
-import { newAccount, openSignedInPage, registerThroughApi } from '../support/accounts';
-import { createServerThroughApi, joinServerThroughApi } from '../support/community';
+import { openSignedInPage } from '../support/accounts';
+import { chat, messageRow, openChannel, sendThroughInput } from '../support/chatPage';
+import { serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
 import { sendChatThroughRoom } from '../support/roomSocket';
 
 const env = useEnvironment();
 
-const chat = (page: Page) => page.getByRole('region', { name: 'Чат' });
 const scroller = (page: Page) => chat(page).locator('.chat-panel__scroller');
-const messageRow = (page: Page, text: string) =>
-  chat(page).getByRole('listitem').filter({ hasText: text });
-const messageInput = (page: Page) => page.getByRole('textbox', { name: 'Сообщение' });
-
-/** Opens a text channel from the sidebar, as a user would. */
-async function openChannel(page: Page, name: string) {
-  await page
-    .getByRole('complementary', { name: 'Каналы' })
-    .getByRole('button', { name: new RegExp(`^${name}`) })
-    .click();
-  await expect(page.getByRole('heading', { name })).toBeVisible();
-}
-
-/** An owner and a member of one server; resolves to their tokens and the server's text channel. */
-async function serverWithMember() {
-  const ownerAccount = newAccount('Анна');
-  const memberAccount = newAccount('Борис');
-  const owner = await registerThroughApi(env.service.url, ownerAccount);
-  const member = await registerThroughApi(env.service.url, memberAccount);
-  const server = await createServerThroughApi(env.service.url, owner.token, 'Клуб');
-  await joinServerThroughApi(env.service.url, owner.token, member.token, server.id);
-  const channel = server.channels.find(({ type }) => type === 'text');
-  if (!channel) throw new Error('the new server has no text channel');
-  return { ownerAccount, memberAccount, owner, member, channel };
-}
 
 /** Stores messages "<prefix> 001" and on, one after another, as the given user. */
 async function storeMessages(token: string, roomId: string, prefix: string, count: number) {
@@ -44,15 +19,6 @@ async function storeMessages(token: string, roomId: string, prefix: string, coun
       `${prefix} ${String(i).padStart(3, '0')}`,
     );
   }
-}
-
-/** Sends what is typed, pressing Enter again until the room connection has taken it. */
-async function sendThroughInput(page: Page, text: string) {
-  await messageInput(page).fill(text);
-  await expect(async () => {
-    await messageInput(page).press('Enter');
-    await expect(messageInput(page)).toHaveValue('', { timeout: 500 });
-  }).toPass();
 }
 
 async function topOf(locator: Locator): Promise<number> {
@@ -83,7 +49,7 @@ const distanceFromBottom = (page: Page) =>
   );
 
 test('A sends, B sees it live', async ({ browser }) => {
-  const { ownerAccount, memberAccount, channel } = await serverWithMember();
+  const { ownerAccount, memberAccount, channel } = await serverWithMember(env.service.url);
   const anna = await openSignedInPage(browser, env.appUrl, ownerAccount);
   const boris = await openSignedInPage(browser, env.appUrl, memberAccount);
   await openChannel(anna, channel.name);
@@ -104,7 +70,7 @@ test('A sends, B sees it live', async ({ browser }) => {
 test('120 stored messages load page by page when scrolling up with the view kept in place', async ({
   browser,
 }) => {
-  const { ownerAccount, owner, channel } = await serverWithMember();
+  const { ownerAccount, owner, channel } = await serverWithMember(env.service.url);
   await storeMessages(owner.token, channel.id, 'Сообщение', 120);
   const signedIn = await openSignedInPage(browser, env.appUrl, ownerAccount);
   const olderPages: URL[] = [];
@@ -139,7 +105,7 @@ test('120 stored messages load page by page when scrolling up with the view kept
 test('a user reading 200 px above the bottom is not pulled down by a new message', async ({
   browser,
 }) => {
-  const { ownerAccount, owner, member, channel } = await serverWithMember();
+  const { ownerAccount, owner, member, channel } = await serverWithMember(env.service.url);
   await storeMessages(owner.token, channel.id, 'Старое', 40);
   const anna = await openSignedInPage(browser, env.appUrl, ownerAccount);
   await openChannel(anna, channel.name);

@@ -1,5 +1,6 @@
 // Servers and memberships set up straight through the service's REST interface, so a test
 // starts from the state it is about rather than clicking its way there.
+import { newAccount, registerThroughApi } from './accounts';
 
 export interface WireServerReply {
   id: string;
@@ -70,5 +71,30 @@ export async function addChannelThroughApi(
   await call(serviceUrl, token, 'POST', `/api/servers/${encodeURIComponent(serverId)}/channels`, {
     name,
     type,
+  });
+}
+
+/** An owner and a member of one server; resolves to their tokens and the server's text channel. */
+export async function serverWithMember(serviceUrl: string) {
+  const ownerAccount = newAccount('Анна');
+  const memberAccount = newAccount('Борис');
+  const owner = await registerThroughApi(serviceUrl, ownerAccount);
+  const member = await registerThroughApi(serviceUrl, memberAccount);
+  const server = await createServerThroughApi(serviceUrl, owner.token, 'Клуб');
+  await joinServerThroughApi(serviceUrl, owner.token, member.token, server.id);
+  const channel = server.channels.find(({ type }) => type === 'text');
+  if (!channel) throw new Error('the new server has no text channel');
+  return { ownerAccount, memberAccount, owner, member, channel };
+}
+
+/** Sets the lowest rank that may write in a text channel, as its settings would. */
+export async function setWriteRoleThroughApi(
+  serviceUrl: string,
+  token: string,
+  channelId: string,
+  writeRole: 'owner' | 'moderator' | 'member',
+): Promise<void> {
+  await call(serviceUrl, token, 'PATCH', `/api/channels/${encodeURIComponent(channelId)}`, {
+    write_role: writeRole,
   });
 }

@@ -1,7 +1,7 @@
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { copyText } from '../../core/host/pageFacilities';
-import { useAppState } from '../../core/store/storeContext';
+import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { Avatar } from '../../conversations/profile/Avatar';
 import { menuPosition } from './menuPlacement';
 import './MemberContextMenu.css';
@@ -20,6 +20,12 @@ export interface MemberContextMenuProps {
   isSelf: boolean;
   /** Where the pointer was when the menu was asked for. */
   pointer: { x: number; y: number };
+  /** Pinning the message the menu was opened on, where the user may pin. */
+  pin?: { pinned: boolean; onToggle(): void };
+  /** Editing the own message the menu was opened on, where its place allows it. */
+  onEditMessage?(): void;
+  /** Deleting the message the menu was opened on, where the user may. */
+  onDeleteMessage?(): void;
   onClose(): void;
 }
 
@@ -27,7 +33,15 @@ export interface MemberContextMenuProps {
  * The pop-up menu on a user, opened at the pointer: who it is about, then what can be done.
  * A press outside it or Escape closes it; choosing an entry does it and closes it.
  */
-export function MemberContextMenu({ user, isSelf, pointer, onClose }: MemberContextMenuProps) {
+export function MemberContextMenu({
+  user,
+  isSelf,
+  pointer,
+  pin,
+  onEditMessage,
+  onDeleteMessage,
+  onClose,
+}: MemberContextMenuProps) {
   const setViewProfileId = useAppState((state) => state.setViewProfileId);
   const menuRef = useRef<HTMLDivElement>(null);
   const position = menuPosition(pointer, { width: window.innerWidth, height: window.innerHeight });
@@ -76,6 +90,25 @@ export function MemberContextMenu({ user, isSelf, pointer, onClose }: MemberCont
         </div>
       </div>
       <MenuEntry onChoose={choose(() => setViewProfileId(user.id))}>Просмотр профиля</MenuEntry>
+      {pin && (
+        <MenuEntry onChoose={choose(pin.onToggle)}>
+          {pin.pinned ? 'Открепить сообщение' : 'Закрепить сообщение'}
+        </MenuEntry>
+      )}
+      {isSelf && onEditMessage && (
+        <MenuEntry onChoose={choose(onEditMessage)}>Редактировать сообщение</MenuEntry>
+      )}
+      {onDeleteMessage && (
+        <MenuEntry danger onChoose={choose(onDeleteMessage)}>
+          Удалить сообщение
+        </MenuEntry>
+      )}
+      {!isSelf && (
+        <>
+          <div className="member-menu__separator" role="separator" />
+          <FriendEntry userId={user.id} />
+        </>
+      )}
       <div className="member-menu__separator" role="separator" />
       <MenuEntry onChoose={choose(() => void copyText(user.id))}>Копировать ID</MenuEntry>
     </div>,
@@ -83,9 +116,43 @@ export function MemberContextMenu({ user, isSelf, pointer, onClose }: MemberCont
   );
 }
 
-function MenuEntry({ onChoose, children }: { onChoose(): void; children: ReactNode }) {
+/**
+ * "Добавить в друзья" for someone who was not a friend when the menu opened. It stays in the
+ * open menu and reads "Запрос отправлен" once the request is on its way.
+ */
+function FriendEntry({ userId }: { userId: string }) {
+  const store = useAppStoreApi();
+  const [relation, setRelation] = useState<'friend' | 'none' | 'asked'>(() =>
+    store.getState().friendProfiles.some(({ id }) => id === userId) ? 'friend' : 'none',
+  );
+  if (relation === 'friend') return <MenuEntry disabled>В друзьях</MenuEntry>;
+  if (relation === 'asked') return <MenuEntry disabled>Запрос отправлен</MenuEntry>;
+  const ask = () => {
+    setRelation('asked');
+    void store.getState().sendFriendRequest(userId);
+  };
+  return <MenuEntry onChoose={ask}>Добавить в друзья</MenuEntry>;
+}
+
+function MenuEntry({
+  onChoose,
+  danger = false,
+  disabled = false,
+  children,
+}: {
+  onChoose?(): void;
+  danger?: boolean;
+  disabled?: boolean;
+  children: ReactNode;
+}) {
   return (
-    <button type="button" role="menuitem" className="member-menu__entry" onClick={onChoose}>
+    <button
+      type="button"
+      role="menuitem"
+      className={danger ? 'member-menu__entry member-menu__entry--danger' : 'member-menu__entry'}
+      disabled={disabled}
+      onClick={onChoose}
+    >
       {children}
     </button>
   );

@@ -3,28 +3,11 @@ import type { MessagesReply } from '../../core/service/api/messages';
 import type { MemberRecord, MessageRecord } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
 import { ME } from '../../core/testing/gatewayHarness';
-import { channel, message, server } from '../../core/testing/records';
+import { channel, member, message, server } from '../../core/testing/records';
 import { createTestStore } from '../../core/testing/testStore';
 import { ChatPanel } from './ChatPanel';
 import { OLDER_PAGE_SIZE } from './historySlice';
 import { FIRST_DRAWN_ROWS, ROWS_PER_FRAME } from './useProgressiveRows';
-
-function member(id: string, fields: Partial<MemberRecord> = {}): MemberRecord {
-  return {
-    id,
-    name: id,
-    serverNick: '',
-    nickColor: '',
-    roleColor: '',
-    roles: [],
-    avatarFrame: '',
-    status: 'online',
-    activity: '',
-    customStatus: '',
-    timeoutUntil: 0,
-    ...fields,
-  };
-}
 
 /** A pending reply the test settles. */
 function deferred<T>() {
@@ -51,15 +34,15 @@ function renderPanel({ messages = [], members = [], getMessages }: PanelOptions 
     serverMembers: { s1: members },
     messages,
   });
-  const send = vi.fn(() => true);
+  const host = { send: vi.fn(() => true) };
   const view = render(
     <AppStoreProvider store={store}>
-      <ChatPanel roomId="general" send={send} />
+      <ChatPanel roomId="general" host={host} />
     </AppStoreProvider>,
   );
   const rows = () => Array.from(view.container.querySelectorAll<HTMLElement>('.chat-message'));
   const scroller = view.container.querySelector('.chat-panel__scroller') as HTMLElement;
-  return { store, send, fetchPage, rows, scroller };
+  return { store, fetchPage, rows, scroller };
 }
 
 /** Lets pending replies settle and the list take the store's messages on the next frame. */

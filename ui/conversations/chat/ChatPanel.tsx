@@ -1,15 +1,21 @@
 import { useCallback, useEffect, useMemo, useState, type MouseEvent } from 'react';
+import { useShallow } from 'zustand/react/shallow';
+import { selectActiveMembers } from '../../communities/members/activeMembers';
 import {
   MemberContextMenu,
   type MemberContextMenuProps,
 } from '../../communities/members/MemberContextMenu';
 import { memberDisplayName, memberNameColor } from '../../communities/roles/nameDisplay';
-import type { MemberRecord, MessageRecord } from '../../core/store/records';
+import type { MessageRecord } from '../../core/store/records';
 import { selectActiveChannels } from '../../core/store/selectors';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { Spinner } from '../../core/widgets/Spinner';
-import { MessageInput } from '../composer/MessageInput';
+import type { ChatHost } from '../composer/chatHost';
+import { Composer } from '../composer/Composer';
+import { messageMenuActions } from '../composer/messageActions';
+import { useComposerState, useComposerStore } from '../composer/useComposer';
+import { writeAccessIn } from '../composer/writeAccess';
 import { createChatLookups, type ChatLookups } from './chatLookups';
 import { groupEdges, latestReadByOthers, replySnippet } from './messageLayout';
 import { MessageRow } from './MessageRow';
@@ -21,13 +27,12 @@ import './ChatPanel.css';
 
 export interface ChatPanelProps {
   roomId: string;
-  /** Sends a message into the room; false when it could not be sent. */
-  send(text: string): boolean;
+  /** How the room's messages, edits and deletions leave the client. */
+  host: ChatHost;
   /** The panel fills the main area; otherwise it is a side column. */
   fullWidth?: boolean;
 }
 
-const NO_MEMBERS: MemberRecord[] = [];
 const UNLOADED_REPLY = '…';
 
 /** The author's name and colour by the display rule, for members of the active server. */
@@ -45,11 +50,7 @@ function replyLabelOf(answered: MessageRecord | undefined, lookups: ChatLookups)
 
 /** Lookups over the active server's members and channels; the same object while they stay. */
 function useActiveServerLookups(): ChatLookups {
-  const members = useAppState((state) =>
-    state.activeServerId
-      ? (ownEntry(state.serverMembers, state.activeServerId) ?? NO_MEMBERS)
-      : NO_MEMBERS,
-  );
+  const members = useAppState(selectActiveMembers);
   const channels = useAppState(selectActiveChannels);
   const openProfile = useAppState((state) => state.setViewProfileId);
   const openChannel = useAppState((state) => state.setActiveRoom);
@@ -79,7 +80,7 @@ function highlight(row: HTMLElement) {
  * The message timeline of one room: its history page by page, live messages as they come,
  * grouped by author, with the composer below.
  */
-export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
+export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
   const store = useAppStoreApi();
   const { room: messages, all } = useRoomMessages(roomId);
   const drawn = useProgressiveRows(messages);
@@ -90,6 +91,11 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
   const readers = useAppState((state) => ownEntry(state.roomReads, roomId));
   const pins = useAppState((state) => ownEntry(state.pinnedMessages, roomId));
   const [menu, setMenu] = useState<Omit<MemberContextMenuProps, 'onClose'> | null>(null);
+  const composer = useComposerStore(roomId);
+  const editingId = useComposerState(composer, (state) => state.editingId);
+  const replyTargetId = useComposerState(composer, (state) => state.replyTarget?.id);
+  const access = useAppState(useShallow((state) => writeAccessIn(state, roomId)));
+  const { startReply, startEdit } = composer.getState();
   // Messages sent after the panel opened arrive with a short animation; the history does not.
   const [openedAt] = useState(() => Date.now());
 
@@ -130,9 +136,11 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
         },
         isSelf: message.isSelf,
         pointer: { x: event.clientX, y: event.clientY },
+        pin: undefined,
+        ...messageMenuActions(message, host, access.mayModerate, startEdit),
       });
     },
-    [lookups],
+    [lookups, host, access.mayModerate, startEdit],
   );
   const closeMenu = useCallback(() => setMenu(null), []);
 
@@ -198,6 +206,8 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
                 groupStart={edges.start}
                 groupEnd={edges.end}
                 arriving={message.timestamp > openedAt}
+                beingEdited={message.id === editingId}
+                isReplyTarget={message.id === replyTargetId}
                 authorName={author.name}
                 authorColor={author.color}
                 pinned={pinnedIds.has(message.id)}
@@ -208,12 +218,19 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
                 lookups={lookups}
                 onJump={jumpTo}
                 onAuthorMenu={openAuthorMenu}
+                onReply={startReply}
               />
             );
           })}
         </ol>
       </div>
-      <MessageInput onSend={send} />
+      <Composer
+        composer={composer}
+        host={host}
+        roomId={roomId}
+        mayWrite={access.mayWrite}
+        lookups={lookups}
+      />
       {menu && <MemberContextMenu {...menu} onClose={closeMenu} />}
     </section>
   );

@@ -11,6 +11,10 @@ export interface MessageRowProps {
   groupEnd: boolean;
   /** A message sent while the panel was open: it fades in as it arrives. */
   arriving: boolean;
+  /** The message is being edited in the composer: it is drawn dimmed. */
+  beingEdited: boolean;
+  /** The message is being answered: its reply button stays shown. */
+  isReplyTarget: boolean;
   /** The author's name by the display rule, and its colour when the rule gives one. */
   authorName: string;
   authorColor: string | undefined;
@@ -25,6 +29,7 @@ export interface MessageRowProps {
   lookups: ChatLookups;
   onJump(messageId: string): void;
   onAuthorMenu(message: MessageRecord, event: MouseEvent): void;
+  onReply(message: MessageRecord): void;
 }
 
 /** One message: a bubble on the right for the user's own, on the left beside an avatar for others'. */
@@ -33,6 +38,8 @@ export const MessageRow = memo(function MessageRow({
   groupStart,
   groupEnd,
   arriving,
+  beingEdited,
+  isReplyTarget,
   authorName,
   authorColor,
   pinned,
@@ -43,12 +50,15 @@ export const MessageRow = memo(function MessageRow({
   lookups,
   onJump,
   onAuthorMenu,
+  onReply,
 }: MessageRowProps) {
   const own = message.isSelf;
   const openAuthor = () => lookups.openProfile(message.userId);
   const classes = ['chat-message', own ? 'chat-message--own' : 'chat-message--other'];
   if (groupStart) classes.push('chat-message--group-start');
   if (arriving) classes.push('chat-message--arriving');
+  if (beingEdited) classes.push('chat-message--editing');
+  if (isReplyTarget) classes.push('chat-message--reply-target');
 
   return (
     <li
@@ -116,6 +126,15 @@ export const MessageRow = memo(function MessageRow({
               </span>
             )}
           </span>
+        </div>
+        <div className="chat-message__actions">
+          <button
+            type="button"
+            className="chat-message__reply-button"
+            onClick={() => onReply(message)}
+          >
+            Ответить
+          </button>
         </div>
       </div>
     </li>

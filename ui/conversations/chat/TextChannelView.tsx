@@ -1,8 +1,9 @@
-import { useCallback, useEffect } from 'react';
+import { useEffect, useMemo } from 'react';
 import { selectActiveChannels } from '../../core/store/selectors';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { useRoomConnection } from '../../voice/room/useRoomConnection';
+import type { ChatHost } from '../composer/chatHost';
 import { ChatPanel } from './ChatPanel';
 import './TextChannelView.css';
 
@@ -15,7 +16,14 @@ export function TextChannelView({ roomId }: { roomId: string }) {
     (state) => selectActiveChannels(state).find((channel) => channel.id === roomId)?.name ?? roomId,
   );
   const connection = useRoomConnection(roomId, 'text');
-  const send = useCallback((text: string) => connection.sendChat(text), [connection]);
+  const host = useMemo<ChatHost>(
+    () => ({
+      send: (text, replyTo) => connection.sendChat(text, replyTo),
+      edit: (messageId, newText) => connection.editMessage(messageId, newText),
+      remove: (messageId) => connection.deleteMessage(messageId),
+    }),
+    [connection],
+  );
   useServerMembersLoaded();
 
   return (
@@ -29,7 +37,7 @@ export function TextChannelView({ roomId }: { roomId: string }) {
         </h2>
         <span className="text-channel__kind">Текстовый канал</span>
       </header>
-      <ChatPanel roomId={roomId} send={send} fullWidth />
+      <ChatPanel roomId={roomId} host={host} fullWidth />
     </div>
   );
 }

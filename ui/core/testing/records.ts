@@ -1,5 +1,5 @@
 import type { WireServer } from '../service/api/wire';
-import type { ChannelRecord, MessageRecord, ServerRecord } from '../store/records';
+import type { ChannelRecord, MemberRecord, MessageRecord, ServerRecord } from '../store/records';
 
 export function channel(id: string, type: ChannelRecord['type'] = 'text'): ChannelRecord {
   return { id, name: id, type, slowmode: 0 };
@@ -36,6 +36,23 @@ export function message(
     isSelf: false,
     channelId,
     replyTo: '',
+    ...fields,
+  };
+}
+
+export function member(id: string, fields: Partial<MemberRecord> = {}): MemberRecord {
+  return {
+    id,
+    name: id,
+    serverNick: '',
+    nickColor: '',
+    roleColor: '',
+    roles: [],
+    avatarFrame: '',
+    status: 'online',
+    activity: '',
+    customStatus: '',
+    timeoutUntil: 0,
     ...fields,
   };
 }
