@@ -10,6 +10,9 @@ import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { Spinner } from '../../core/widgets/Spinner';
 import { MessageInput } from '../composer/MessageInput';
+import { PinnedPanel } from '../reactions/PinnedPanel';
+import { usePinnedMessagesFetch } from '../reactions/usePinnedMessagesFetch';
+import { useReactionPicker } from '../reactions/useReactionPicker';
 import { createChatLookups, type ChatLookups } from './chatLookups';
 import { groupEdges, latestReadByOthers, replySnippet } from './messageLayout';
 import { MessageRow } from './MessageRow';
@@ -28,6 +31,8 @@ export interface ChatPanelProps {
 }
 
 const NO_MEMBERS: MemberRecord[] = [];
+// Replying is the composer's: until it takes the reply target, the reply button does nothing.
+const noReply = () => undefined;
 const UNLOADED_REPLY = '…';
 
 /** The author's name and colour by the display rule, for members of the active server. */
@@ -84,6 +89,8 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
   const { room: messages, all } = useRoomMessages(roomId);
   const drawn = useProgressiveRows(messages);
   const history = useRoomHistory(roomId);
+  usePinnedMessagesFetch(roomId);
+  const reactionPicker = useReactionPicker(roomId);
   const { scrollerRef, onScroll } = useChatScroll(roomId, drawn, history.loadOlder);
   const lookups = useActiveServerLookups();
   const userId = useAppState((state) => state.currentUser?.id);
@@ -145,6 +152,7 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
           <span className="chat-panel__count">{messages.length} сообщений</span>
         )}
       </header>
+      <PinnedPanel roomId={roomId} lookups={lookups} onJump={jumpTo} />
       <div className="chat-panel__scroller" ref={scrollerRef} onScroll={onScroll}>
         <div className="chat-panel__older">
           {history.olderPage === 'loading' ? (
@@ -208,6 +216,10 @@ export function ChatPanel({ roomId, send, fullWidth = true }: ChatPanelProps) {
                 lookups={lookups}
                 onJump={jumpTo}
                 onAuthorMenu={openAuthorMenu}
+                onReply={noReply}
+                reactionPickerOpen={reactionPicker.openFor === message.id}
+                onToggleReactionPicker={reactionPicker.toggle}
+                onCloseReactionPicker={reactionPicker.close}
               />
             );
           })}

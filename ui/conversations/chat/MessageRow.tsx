@@ -1,6 +1,8 @@
 import { memo, type MouseEvent } from 'react';
 import type { MessageRecord } from '../../core/store/records';
 import { Avatar } from '../profile/Avatar';
+import { ReactionRow } from '../reactions/ReactionRow';
+import { useHoverState } from '../reactions/useHoverState';
 import type { ChatLookups } from './chatLookups';
 import { FormattedText } from './FormattedText';
 import { formatMessageTime } from './messageLayout';
@@ -25,6 +27,12 @@ export interface MessageRowProps {
   lookups: ChatLookups;
   onJump(messageId: string): void;
   onAuthorMenu(message: MessageRecord, event: MouseEvent): void;
+  /** Makes the message the composer's reply target. */
+  onReply(message: MessageRecord): void;
+  /** This message's reaction picker is the panel's open one. */
+  reactionPickerOpen: boolean;
+  onToggleReactionPicker(messageId: string): void;
+  onCloseReactionPicker(): void;
 }
 
 /** One message: a bubble on the right for the user's own, on the left beside an avatar for others'. */
@@ -43,7 +51,12 @@ export const MessageRow = memo(function MessageRow({
   lookups,
   onJump,
   onAuthorMenu,
+  onReply,
+  reactionPickerOpen,
+  onToggleReactionPicker,
+  onCloseReactionPicker,
 }: MessageRowProps) {
+  const hover = useHoverState();
   const own = message.isSelf;
   const openAuthor = () => lookups.openProfile(message.userId);
   const classes = ['chat-message', own ? 'chat-message--own' : 'chat-message--other'];
@@ -55,6 +68,7 @@ export const MessageRow = memo(function MessageRow({
       className={classes.join(' ')}
       data-message-id={message.id}
       onContextMenu={(event) => onAuthorMenu(message, event)}
+      {...hover.handlers}
     >
       {!own && (
         <div className="chat-message__avatar">
@@ -117,6 +131,15 @@ export const MessageRow = memo(function MessageRow({
             )}
           </span>
         </div>
+        <ReactionRow
+          message={message}
+          lookups={lookups}
+          actionsShown={hover.active}
+          pickerOpen={reactionPickerOpen}
+          onTogglePicker={onToggleReactionPicker}
+          onClosePicker={onCloseReactionPicker}
+          onReply={onReply}
+        />
       </div>
     </li>
   );
