@@ -1,6 +1,6 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
-import { newAccount, openSignedInPage, registerThroughApi } from '../support/accounts';
-import { createServerThroughApi, joinServerThroughApi } from '../support/community';
+import { openSignedInPage } from '../support/accounts';
+import { openChannel, serverWithMember as serverWithMemberAt } from '../support/chatRoom';
 import { useEnvironment } from '../support/environment';
 import { sendChatThroughRoom } from '../support/roomSocket';
 
@@ -12,27 +12,7 @@ const messageRow = (page: Page, text: string) =>
   chat(page).getByRole('listitem').filter({ hasText: text });
 const messageInput = (page: Page) => page.getByRole('textbox', { name: 'Сообщение' });
 
-/** Opens a text channel from the sidebar, as a user would. */
-async function openChannel(page: Page, name: string) {
-  await page
-    .getByRole('complementary', { name: 'Каналы' })
-    .getByRole('button', { name: new RegExp(`^${name}`) })
-    .click();
-  await expect(page.getByRole('heading', { name })).toBeVisible();
-}
-
-/** An owner and a member of one server; resolves to their tokens and the server's text channel. */
-async function serverWithMember() {
-  const ownerAccount = newAccount('Анна');
-  const memberAccount = newAccount('Борис');
-  const owner = await registerThroughApi(env.service.url, ownerAccount);
-  const member = await registerThroughApi(env.service.url, memberAccount);
-  const server = await createServerThroughApi(env.service.url, owner.token, 'Клуб');
-  await joinServerThroughApi(env.service.url, owner.token, member.token, server.id);
-  const channel = server.channels.find(({ type }) => type === 'text');
-  if (!channel) throw new Error('the new server has no text channel');
-  return { ownerAccount, memberAccount, owner, member, channel };
-}
+const serverWithMember = () => serverWithMemberAt(env.service.url);
 
 /** Stores messages "<prefix> 001" and on, one after another, as the given user. */
 async function storeMessages(token: string, roomId: string, prefix: string, count: number) {
