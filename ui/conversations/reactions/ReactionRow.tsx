@@ -1,7 +1,7 @@
 import { Reply, SmilePlus } from 'lucide-react';
 import { useRef } from 'react';
 import type { MessageRecord, ReactionEntry } from '../../core/store/records';
-import { useAppState } from '../../core/store/storeContext';
+import { useAppStoreApi } from '../../core/store/storeContext';
 import { shownNameOf, type ChatLookups } from '../chat/chatLookups';
 import { ReactionPicker } from './ReactionPicker';
 import './ReactionRow.css';
@@ -38,15 +38,17 @@ export function ReactionRow({
   onClosePicker,
   onReply,
 }: ReactionRowProps) {
-  const toggleReaction = useAppState((state) => state.toggleReaction);
+  // Read at the click, not subscribed to: a long room draws hundreds of rows.
+  const store = useAppStoreApi();
   const rowRef = useRef<HTMLDivElement>(null);
   const addButtonRef = useRef<HTMLButtonElement>(null);
   const entries = message.reactions ? Object.values(message.reactions) : [];
   const showActions = actionsShown || pickerOpen;
   if (entries.length === 0 && !showActions) return null;
 
+  const toggleReaction = (emoji: string) => void store.getState().toggleReaction(message.id, emoji);
   const chooseEmoji = (emoji: string) => {
-    void toggleReaction(message.id, emoji);
+    toggleReaction(emoji);
     onClosePicker();
   };
 
@@ -64,7 +66,7 @@ export function ReactionRow({
           className={entry.me ? 'reaction-chip reaction-chip--mine' : 'reaction-chip'}
           aria-pressed={entry.me}
           title={reactorsOf(entry, lookups)}
-          onClick={() => void toggleReaction(message.id, entry.emoji)}
+          onClick={() => toggleReaction(entry.emoji)}
         >
           <span className="reaction-chip__emoji">{entry.emoji}</span>
           <span className="reaction-chip__count">{entry.count}</span>

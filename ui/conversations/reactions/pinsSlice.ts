@@ -34,7 +34,7 @@ export interface PinsActions {
 /** Pins kept per channel; the oldest goes first. */
 export const MAX_PINS_PER_CHANNEL = 50;
 
-export const PIN_FAILURE_TEXT = 'Не удалось изменить закрепление';
+const PIN_FAILURE_TEXT = 'Не удалось изменить закрепление';
 
 /** A pin as the service lists it; none for an entry without a message id. */
 function pinnedFromWire(wire: unknown, channelId: string): PinnedRecord | null {

@@ -27,7 +27,7 @@ export interface ReactionsActions {
   toggleReaction(messageId: string, emoji: string): Promise<void>;
 }
 
-export const REACTION_FAILURE_TEXT = 'Не удалось изменить реакцию';
+const REACTION_FAILURE_TEXT = 'Не удалось изменить реакцию';
 
 type Reactions = Record<string, ReactionEntry>;
 
