@@ -3,8 +3,9 @@ import { expect, type Page } from '@playwright/test';
 
 export const chat = (page: Page) => page.getByRole('region', { name: 'Чат' });
 
+/** A row of the timeline (not a line of the pinned panel) holding the text. */
 export const messageRow = (page: Page, text: string) =>
-  chat(page).getByRole('listitem').filter({ hasText: text });
+  chat(page).locator('.chat-panel__messages > li').filter({ hasText: text });
 
 export const messageInput = (page: Page) => page.getByRole('textbox', { name: 'Сообщение' });
 

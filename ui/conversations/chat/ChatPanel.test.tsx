@@ -25,7 +25,9 @@ interface PanelOptions {
 /** A panel for the channel "general" of the active server "s1", signed in as ME. */
 function renderPanel({ messages = [], members = [], getMessages }: PanelOptions = {}) {
   const fetchPage = vi.fn(getMessages ?? (() => Promise.resolve({ messages: [], has_more: true })));
-  const store = createTestStore({ api: { getMessages: fetchPage } });
+  const store = createTestStore({
+    api: { getMessages: fetchPage, getPinnedMessages: () => Promise.resolve({ pinned: [] }) },
+  });
   store.setState({
     currentUser: ME,
     servers: [server('s1', [channel('general'), channel('Random'), channel('lounge', 'voice')])],

@@ -16,6 +16,9 @@ import { Composer } from '../composer/Composer';
 import { messageMenuActions } from '../composer/messageActions';
 import { useComposerState, useComposerStore } from '../composer/useComposer';
 import { writeAccessIn } from '../composer/writeAccess';
+import { PinnedPanel } from '../reactions/PinnedPanel';
+import { mayPin } from '../reactions/pinRules';
+import { usePinnedMessagesFetch } from '../reactions/usePinnedMessagesFetch';
 import { createChatLookups, type ChatLookups } from './chatLookups';
 import { groupEdges, latestReadByOthers, replySnippet } from './messageLayout';
 import { MessageRow } from './MessageRow';
@@ -85,6 +88,7 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
   const { room: messages, all } = useRoomMessages(roomId);
   const drawn = useProgressiveRows(messages);
   const history = useRoomHistory(roomId);
+  usePinnedMessagesFetch(roomId);
   const { scrollerRef, onScroll } = useChatScroll(roomId, drawn, history.loadOlder);
   const lookups = useActiveServerLookups();
   const userId = useAppState((state) => state.currentUser?.id);
@@ -94,8 +98,10 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
   const composer = useComposerStore(roomId);
   const editingId = useComposerState(composer, (state) => state.editingId);
   const replyTargetId = useComposerState(composer, (state) => state.replyTarget?.id);
+  const reactionPickerFor = useComposerState(composer, (state) => state.reactionPickerFor);
+  const pinAllowed = useAppState((state) => mayPin(state, roomId));
   const access = useAppState(useShallow((state) => writeAccessIn(state, roomId)));
-  const { startReply, startEdit } = composer.getState();
+  const { startReply, startEdit, toggleReactionPicker, closeReactionPicker } = composer.getState();
   // Messages sent after the panel opened arrive with a short animation; the history does not.
   const [openedAt] = useState(() => Date.now());
 
@@ -136,11 +142,16 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
         },
         isSelf: message.isSelf,
         pointer: { x: event.clientX, y: event.clientY },
-        pin: undefined,
+        pin: pinAllowed
+          ? {
+              pinned: pinnedIds.has(message.id),
+              onToggle: () => void store.getState().togglePinned(roomId, message),
+            }
+          : undefined,
         ...messageMenuActions(message, host, access.mayModerate, startEdit),
       });
     },
-    [lookups, host, access.mayModerate, startEdit],
+    [lookups, host, access.mayModerate, startEdit, pinAllowed, pinnedIds, store, roomId],
   );
   const closeMenu = useCallback(() => setMenu(null), []);
 
@@ -153,6 +164,7 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
           <span className="chat-panel__count">{messages.length} сообщений</span>
         )}
       </header>
+      <PinnedPanel roomId={roomId} lookups={lookups} onJump={jumpTo} />
       <div className="chat-panel__scroller" ref={scrollerRef} onScroll={onScroll}>
         <div className="chat-panel__older">
           {history.olderPage === 'loading' ? (
@@ -219,6 +231,9 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
                 onJump={jumpTo}
                 onAuthorMenu={openAuthorMenu}
                 onReply={startReply}
+                reactionPickerOpen={reactionPickerFor === message.id}
+                onToggleReactionPicker={toggleReactionPicker}
+                onCloseReactionPicker={closeReactionPicker}
               />
             );
           })}

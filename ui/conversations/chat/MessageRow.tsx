@@ -1,6 +1,8 @@
 import { memo, type MouseEvent } from 'react';
 import type { MessageRecord } from '../../core/store/records';
 import { Avatar } from '../profile/Avatar';
+import { ReactionRow } from '../reactions/ReactionRow';
+import { useHoverState } from '../reactions/useHoverState';
 import type { ChatLookups } from './chatLookups';
 import { FormattedText } from './FormattedText';
 import { formatMessageTime } from './messageLayout';
@@ -29,7 +31,12 @@ export interface MessageRowProps {
   lookups: ChatLookups;
   onJump(messageId: string): void;
   onAuthorMenu(message: MessageRecord, event: MouseEvent): void;
+  /** Makes the message the composer's reply target. */
   onReply(message: MessageRecord): void;
+  /** This message's reaction picker is the panel's open one. */
+  reactionPickerOpen: boolean;
+  onToggleReactionPicker(messageId: string): void;
+  onCloseReactionPicker(): void;
 }
 
 /** One message: a bubble on the right for the user's own, on the left beside an avatar for others'. */
@@ -51,7 +58,11 @@ export const MessageRow = memo(function MessageRow({
   onJump,
   onAuthorMenu,
   onReply,
+  reactionPickerOpen,
+  onToggleReactionPicker,
+  onCloseReactionPicker,
 }: MessageRowProps) {
+  const hover = useHoverState();
   const own = message.isSelf;
   const openAuthor = () => lookups.openProfile(message.userId);
   const classes = ['chat-message', own ? 'chat-message--own' : 'chat-message--other'];
@@ -65,6 +76,7 @@ export const MessageRow = memo(function MessageRow({
       className={classes.join(' ')}
       data-message-id={message.id}
       onContextMenu={(event) => onAuthorMenu(message, event)}
+      {...hover.handlers}
     >
       {!own && (
         <div className="chat-message__avatar">
@@ -127,15 +139,15 @@ export const MessageRow = memo(function MessageRow({
             )}
           </span>
         </div>
-        <div className="chat-message__actions">
-          <button
-            type="button"
-            className="chat-message__reply-button"
-            onClick={() => onReply(message)}
-          >
-            Ответить
-          </button>
-        </div>
+        <ReactionRow
+          message={message}
+          lookups={lookups}
+          actionsShown={hover.active || isReplyTarget}
+          pickerOpen={reactionPickerOpen}
+          onTogglePicker={onToggleReactionPicker}
+          onClosePicker={onCloseReactionPicker}
+          onReply={onReply}
+        />
       </div>
     </li>
   );

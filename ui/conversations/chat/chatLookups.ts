@@ -37,3 +37,13 @@ export function createChatLookups(
     ...actions,
   };
 }
+
+/** A user's name as the chat shows it: by the display rule for members, else the stored name. */
+export function shownNameOf(
+  lookups: Pick<ChatLookups, 'member'>,
+  userId: string,
+  storedName: string,
+): string {
+  const member = lookups.member(userId);
+  return (member && memberDisplayName(member)) || storedName;
+}

@@ -24,6 +24,12 @@ interface PanelOptions {
 
 let stopGateway: () => void;
 
+/** Points at a message and presses its reply button, which shows only then. */
+function replyTo(row: HTMLElement) {
+  fireEvent.mouseEnter(row);
+  fireEvent.click(within(row).getByRole('button', { name: 'Ответить' }));
+}
+
 /**
  * A chat panel for "general" of the active server "s1", signed in as ME, with a live gateway
  * on a fake socket: typing signals go out on it and the service's events come in on it.
@@ -37,6 +43,7 @@ function renderPanel({
 }: PanelOptions = {}) {
   const gateway = startTestGateway({
     getMessages: () => Promise.resolve({ messages: [], has_more: false }),
+    getPinnedMessages: () => Promise.resolve({ pinned: [] }),
   });
   stopGateway = gateway.stop;
   const socket = gateway.signInLive(ME);
@@ -147,7 +154,7 @@ describe('sending', () => {
   it('answers the reply target and clears it; the banner shows its stored author and text', () => {
     const { type, submit, host, row, banners } = renderPanel({ messages: [theirs] });
 
-    fireEvent.click(within(row('theirs')).getByRole('button', { name: 'Ответить' }));
+    replyTo(row('theirs'));
     expect(row('theirs')).toHaveClass('chat-message--reply-target');
     expect(banners()).toEqual([`В ответ на Bo: ${theirs.text.slice(0, 60)}`]);
     type('да');
@@ -173,7 +180,7 @@ describe('sending', () => {
 describe('a change of room', () => {
   it('closes the emoji picker and forgets the reply target; the text stays', () => {
     const { type, input, row, banners, showRoom } = renderPanel({ messages: [theirs] });
-    fireEvent.click(within(row('theirs')).getByRole('button', { name: 'Ответить' }));
+    replyTo(row('theirs'));
     type('черновик');
     fireEvent.click(screen.getByRole('button', { name: 'Эмодзи' }));
 
@@ -266,7 +273,7 @@ describe('editing', () => {
   it('after a reply, sends the edit without the reply and drops the reply banner', () => {
     const { type, submit, row, host, banners } = renderPanel({ messages: [own, theirs] });
 
-    fireEvent.click(within(row('theirs')).getByRole('button', { name: 'Ответить' }));
+    replyTo(row('theirs'));
     fireEvent.click(
       within(openMenuOn(row('mine'))).getByRole('menuitem', { name: 'Редактировать сообщение' }),
     );
@@ -286,7 +293,7 @@ describe('editing', () => {
     fireEvent.click(
       within(openMenuOn(row('mine'))).getByRole('menuitem', { name: 'Редактировать сообщение' }),
     );
-    fireEvent.click(within(row('theirs')).getByRole('button', { name: 'Ответить' }));
+    replyTo(row('theirs'));
 
     expect(input()).toHaveValue('моё');
     expect(banners()).toHaveLength(1);
@@ -376,14 +383,18 @@ describe('message entries of the member menu', () => {
     expect(entries(openMenuOn(row(target.id)))).toEqual(expected);
   });
 
-  it('offers neither edit nor delete where the host has neither, as in a voice channel chat', () => {
+  it('offers neither edit nor delete where the host has neither, as in a voice channel chat; the owner still pins', () => {
     const { row } = renderPanel({
       myRole: 'owner',
       messages: [own],
       host: { send: vi.fn(() => true) },
     });
 
-    expect(entries(openMenuOn(row('mine')))).toEqual(['Просмотр профиля', 'Копировать ID']);
+    expect(entries(openMenuOn(row('mine')))).toEqual([
+      'Просмотр профиля',
+      'Закрепить сообщение',
+      'Копировать ID',
+    ]);
   });
 
   it('deletes at once, without a question, and closes the menu', () => {

@@ -21,6 +21,8 @@ export interface ComposerState {
   replyTarget: MessageRecord | null;
   mentionQuery: MentionQuery | null;
   emojiPickerOpen: boolean;
+  /** The message whose reaction picker is open; a panel shows at most one. */
+  reactionPickerFor: string | null;
   /** When typing was last signalled; 0 after a send, so the next keystroke signals at once. */
   lastTypingSignal: number;
 }
@@ -43,6 +45,9 @@ export interface ComposerActions {
   closeEmojiPicker(): void;
   /** Adds the emoji at the end of the text and closes the picker. */
   insertEmoji(emoji: string): void;
+  /** Opens the message's reaction picker, closing any other; closes it when it is open. */
+  toggleReactionPicker(messageId: string): void;
+  closeReactionPicker(): void;
   /** Closes every picker the panel shows. */
   closePickers(): void;
   /** The panel shows that room; when it is another one, pickers close and the reply target goes. */
@@ -80,6 +85,7 @@ export function createComposerStore(
       replyTarget: null,
       mentionQuery: null,
       emojiPickerOpen: false,
+      reactionPickerFor: null,
       lastTypingSignal: 0,
 
       changeText(text) {
@@ -132,7 +138,13 @@ export function createComposerStore(
       },
 
       // The one place where the panel's pickers close: on a send and on a change of room.
-      closePickers: () => get().closeEmojiPicker(),
+      toggleReactionPicker: (messageId) =>
+        set(({ reactionPickerFor }) => ({
+          reactionPickerFor: reactionPickerFor === messageId ? null : messageId,
+        })),
+      closeReactionPicker: () => set({ reactionPickerFor: null }),
+
+      closePickers: () => set({ emojiPickerOpen: false, reactionPickerFor: null }),
 
       showRoom(next) {
         if (next === get().roomId) return;

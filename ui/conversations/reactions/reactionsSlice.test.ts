@@ -1,4 +1,5 @@
 // @vitest-environment node
+import { RequestError } from '../../core/service/requestError';
 import type { ReactionEntry } from '../../core/store/records';
 import { message } from '../../core/testing/records';
 import { createTestStore } from '../../core/testing/testStore';
@@ -118,5 +119,78 @@ describe('applyReactionRemoved', () => {
     const before = store.getState();
     store.getState().applyReactionRemoved(removal);
     expect(store.getState()).toBe(before);
+  });
+});
+
+describe('toggleReaction', () => {
+  const mine: ReactionEntry = {
+    emoji: '👍',
+    count: 3,
+    me: true,
+    users: [reactor(1), { id: 'me', name: 'Al', avatar: '' }, reactor(2)],
+  };
+
+  function storeWithService(removeReaction = vi.fn(), addReaction = vi.fn()) {
+    const store = createTestStore({ api: { removeReaction, addReaction } });
+    store.setState({
+      currentUser: ME,
+      messages: [message('m1', 'c1', { reactions: { '👍': mine } })],
+    });
+    const entry = () => store.getState().messages[0]?.reactions?.['👍'];
+    return { store, entry, removeReaction, addReaction };
+  }
+
+  it.each([
+    ['no reason', new Error('Failed to fetch'), 'Не удалось изменить реакцию'],
+    ['the service’s reason', new RequestError('Сообщение не найдено', 404), 'Сообщение не найдено'],
+  ])(
+    'takes the own reaction back at once and puts it back when the service refuses (%s)',
+    async (_case, failure, toast) => {
+      let refuse!: (error: Error) => void;
+      const removal = new Promise<never>((_resolve, reject) => (refuse = reject));
+      const { store, entry, removeReaction } = storeWithService(vi.fn(() => removal));
+
+      const toggled = store.getState().toggleReaction('m1', '👍');
+      expect(entry()).toMatchObject({ count: 2, me: false });
+      expect(removeReaction).toHaveBeenCalledWith('m1', '👍');
+
+      refuse(failure);
+      await toggled;
+      expect(entry()).toMatchObject({ count: 3, me: true });
+      expect(store.getState().toasts).toEqual([
+        expect.objectContaining({ text: toast, type: 'error' }),
+      ]);
+    },
+  );
+
+  it('adds the reaction as the user, and the service’s echo of it changes nothing', async () => {
+    const { store, addReaction } = storeWithService(
+      vi.fn(),
+      vi.fn(() => Promise.resolve({})),
+    );
+    await store.getState().toggleReaction('m1', '🔥');
+
+    expect(addReaction).toHaveBeenCalledWith('m1', '🔥');
+    expect(store.getState().messages[0]?.reactions?.['🔥']).toEqual({
+      emoji: '🔥',
+      count: 1,
+      me: true,
+      users: [{ id: 'me', name: 'Al', avatar: '' }],
+    });
+    const before = store.getState();
+    store
+      .getState()
+      .applyReactionAdded({ message_id: 'm1', emoji: '🔥', user_id: 'me', name: 'Al', avatar: '' });
+    expect(store.getState()).toBe(before);
+  });
+
+  it('does nothing without a signed-in user', async () => {
+    const { store, removeReaction, addReaction } = storeWithService();
+    store.setState({ currentUser: null });
+    const before = store.getState();
+    await store.getState().toggleReaction('m1', '👍');
+    expect(store.getState()).toBe(before);
+    expect(removeReaction).not.toHaveBeenCalled();
+    expect(addReaction).not.toHaveBeenCalled();
   });
 });

@@ -1,3 +1,4 @@
+import { serviceErrorText } from '../../core/service/requestError';
 import type { MessageRecord, ReactionEntry, ReactionUser } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { ownEntry, withoutKey } from '../../core/store/stateChanges';
@@ -19,7 +20,14 @@ export interface ReactionsActions {
   applyReactionAdded(reaction: ReactionAdded): void;
   /** Takes a user's reaction back; the chip goes when nobody listed is left. */
   applyReactionRemoved(reaction: ReactionRemoved): void;
+  /**
+   * Adds the signed-in user's reaction, or takes it back when they have reacted with the
+   * emoji: the store changes at once and is put back when the service refuses.
+   */
+  toggleReaction(messageId: string, emoji: string): Promise<void>;
 }
+
+const REACTION_FAILURE_TEXT = 'Не удалось изменить реакцию';
 
 type Reactions = Record<string, ReactionEntry>;
 
@@ -69,7 +77,13 @@ function withReactions(
   return next;
 }
 
-export const createReactionsSlice: SliceCreator<ReactionsActions> = (set) => ({
+/** True when the user's own mark is on the message's reaction with the emoji. */
+function hasReacted(messages: MessageRecord[], messageId: string, emoji: string): boolean {
+  const reactions = messages.find(({ id }) => id === messageId)?.reactions;
+  return reactions !== undefined && ownEntry(reactions, emoji)?.me === true;
+}
+
+export const createReactionsSlice: SliceCreator<ReactionsActions> = (set, get, { api }) => ({
   applyReactionAdded: ({ message_id, emoji, user_id, name, avatar }) =>
     set((state) => {
       const isMe = state.currentUser?.id === user_id;
@@ -88,4 +102,26 @@ export const createReactionsSlice: SliceCreator<ReactionsActions> = (set) => ({
       );
       return messages === state.messages ? state : { messages };
     }),
+
+  async toggleReaction(messageId, emoji) {
+    const { currentUser, messages } = get();
+    if (!currentUser) return;
+    const reaction = { message_id: messageId, emoji, user_id: currentUser.id };
+    const add = () =>
+      get().applyReactionAdded({ ...reaction, name: currentUser.name, avatar: currentUser.avatar });
+    const remove = () => get().applyReactionRemoved(reaction);
+    const reacted = hasReacted(messages, messageId, emoji);
+    // The service's own event for this change then finds it made already.
+    if (reacted) remove();
+    else add();
+    try {
+      if (reacted) await api.removeReaction(messageId, emoji);
+      else await api.addReaction(messageId, emoji);
+    } catch (error) {
+      console.error('toggleReaction failed:', error);
+      get().pushToast({ text: serviceErrorText(error) ?? REACTION_FAILURE_TEXT, type: 'error' });
+      if (reacted) add();
+      else remove();
+    }
+  },
 });
