@@ -1,20 +1,8 @@
 // @vitest-environment node
-import type { MemberRecord } from '../../core/store/records';
+import { member } from '../../core/testing/records';
 import { createTestStore } from '../../core/testing/testStore';
 
-const bo: MemberRecord = {
-  id: 'u2',
-  name: 'Bo',
-  serverNick: 'Бо',
-  nickColor: '#57F287',
-  roleColor: '',
-  roles: [],
-  avatarFrame: '',
-  status: 'online',
-  activity: '',
-  customStatus: '',
-  timeoutUntil: 0,
-};
+const bo = member('u2', { name: 'Bo', serverNick: 'Бо', nickColor: '#57F287' });
 
 afterEach(() => {
   vi.restoreAllMocks();

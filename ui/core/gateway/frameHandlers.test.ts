@@ -1,7 +1,7 @@
 // @vitest-environment node
 import type { FakeGatewaySocket } from '../testing/fakeGatewaySocket';
 import { ME, startTestGateway } from '../testing/gatewayHarness';
-import { channel, message, server, wireServer } from '../testing/records';
+import { channel, member, message, server, wireServer } from '../testing/records';
 import type { ServiceApi } from '../service/serviceApi';
 import { TYPING_MARK_LIFETIME_MS } from './gatewayConnection';
 
@@ -329,21 +329,7 @@ describe('people and voice', () => {
     gateway.store.setState({
       servers: [server('s1', [channel('c1')])],
       serverMembers: {
-        s1: [
-          {
-            id: 'u2',
-            name: 'Bo',
-            serverNick: 'Бо',
-            nickColor: '#111111',
-            roleColor: '',
-            roles: [],
-            avatarFrame: '',
-            status: 'online',
-            activity: '',
-            customStatus: '',
-            timeoutUntil: 0,
-          },
-        ],
+        s1: [member('u2', { name: 'Bo', serverNick: 'Бо', nickColor: '#111111' })],
       },
     });
     socket.deliver({ type: 'MemberAppearanceChanged', server_id: 's1', user_id: 'u2', color: '' });
