@@ -43,7 +43,8 @@ function renderPanel({
 }: PanelOptions = {}) {
   const gateway = startTestGateway({
     getMessages: () => Promise.resolve({ messages: [], has_more: false }),
-    getPinnedMessages: () => Promise.resolve({ pinned: [] }),
+    // Pins stay unanswered: these tests are about the composer.
+    getPinnedMessages: () => new Promise(() => undefined),
   });
   stopGateway = gateway.stop;
   const socket = gateway.signInLive(ME);
