@@ -42,8 +42,8 @@ function renderPanel({
   host = { send: vi.fn(() => true), edit: vi.fn(() => true), remove: vi.fn(() => true) },
 }: PanelOptions = {}) {
   const gateway = startTestGateway({
-    getMessages: () => Promise.resolve({ messages: [], has_more: false }),
-    // Pins stay unanswered: these tests are about the composer.
+    // History and pins stay unanswered: these tests are about the composer.
+    getMessages: () => new Promise(() => undefined),
     getPinnedMessages: () => new Promise(() => undefined),
   });
   stopGateway = gateway.stop;

@@ -4,8 +4,13 @@ import { channel, server } from '../../testing/records';
 import { createTestStore } from '../../testing/testStore';
 import { MainArea, VIEW_FADE_MS } from './MainArea';
 
+// The views' own loads stay unanswered: these tests are about which view is shown.
+const pending = () => new Promise<never>(() => undefined);
+
 function renderArea() {
-  const store = createTestStore();
+  const store = createTestStore({
+    api: { getMessages: pending, getPinnedMessages: pending, getServerMembers: pending },
+  });
   store.setState({
     servers: [server('s1', [channel('general'), channel('random'), channel('lounge', 'voice')])],
     activeServerId: 's1',
