@@ -1,16 +1,7 @@
 import { cpus, loadavg } from 'node:os';
 // Playwright and the service helpers live in the end-to-end folder and come through it.
-import {
-  newAccount,
-  registerThroughApi,
-  signInThroughUi,
-  type Account,
-} from '../../e2e/support/accounts';
-import {
-  addChannelThroughApi,
-  createServerThroughApi,
-  joinServerThroughApi,
-} from '../../e2e/support/community';
+import { signInThroughUi, type Account } from '../../e2e/support/accounts';
+import { addChannelThroughApi, serverWithMember } from '../../e2e/support/community';
 import {
   test,
   useEnvironment,
@@ -234,14 +225,13 @@ async function timeRoomOpens(page: Page, room: string, other: string) {
 }
 
 test('chat burst and stored room', async ({ browser }) => {
-  const senderAccount = newAccount('Анна');
-  const readerAccount = newAccount('Борис');
-  const sender = await registerThroughApi(env.service.url, senderAccount);
-  const reader = await registerThroughApi(env.service.url, readerAccount);
-  const server = await createServerThroughApi(env.service.url, sender.token, 'Замер');
-  await joinServerThroughApi(env.service.url, sender.token, reader.token, server.id);
-  const general = server.channels.find(({ type }) => type === 'text');
-  if (!general) throw new Error('the new server has no text channel');
+  const {
+    memberAccount: readerAccount,
+    owner: sender,
+    member: reader,
+    server,
+    channel: general,
+  } = await serverWithMember(env.service.url);
   // The stored room, and an empty room to switch from (its history changes nothing stored).
   await addChannelThroughApi(env.service.url, sender.token, server.id, 'архив');
   await addChannelThroughApi(env.service.url, sender.token, server.id, 'пусто');

@@ -1,10 +1,6 @@
 import { expect, test, type Browser, type Page } from '@playwright/test';
-import { newAccount, openSignedInPage, registerThroughApi } from '../support/accounts';
-import {
-  addChannelThroughApi,
-  createServerThroughApi,
-  joinServerThroughApi,
-} from '../support/community';
+import { openSignedInPage } from '../support/accounts';
+import { addChannelThroughApi, serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
 import { sendChatThroughRoom } from '../support/roomSocket';
 import { mainLayout } from '../support/screens';
@@ -27,12 +23,7 @@ const channelRow = (page: Page, name: string) =>
 
 /** An owner and a member of the server "Клуб", each signed in on a page of their own. */
 async function ownerAndMember(browser: Browser) {
-  const ownerAccount = newAccount('Анна');
-  const memberAccount = newAccount('Борис');
-  const owner = await registerThroughApi(env.service.url, ownerAccount);
-  const member = await registerThroughApi(env.service.url, memberAccount);
-  const server = await createServerThroughApi(env.service.url, owner.token, 'Клуб');
-  await joinServerThroughApi(env.service.url, owner.token, member.token, server.id);
+  const { ownerAccount, memberAccount, owner, server } = await serverWithMember(env.service.url);
   const ownerPage = await openSignedInPage(browser, env.appUrl, ownerAccount);
   const memberPage = await openSignedInPage(browser, env.appUrl, memberAccount);
   for (const page of [ownerPage, memberPage])

@@ -74,7 +74,10 @@ export async function addChannelThroughApi(
   });
 }
 
-/** An owner and a member of one server; resolves to their tokens and the server's text channel. */
+/**
+ * An owner and a member of the server "Клуб"; resolves to their accounts and tokens, the server
+ * and its text channel.
+ */
 export async function serverWithMember(serviceUrl: string) {
   const ownerAccount = newAccount('Анна');
   const memberAccount = newAccount('Борис');
@@ -84,7 +87,7 @@ export async function serverWithMember(serviceUrl: string) {
   await joinServerThroughApi(serviceUrl, owner.token, member.token, server.id);
   const channel = server.channels.find(({ type }) => type === 'text');
   if (!channel) throw new Error('the new server has no text channel');
-  return { ownerAccount, memberAccount, owner, member, channel };
+  return { ownerAccount, memberAccount, owner, member, server, channel };
 }
 
 /** Sets the lowest rank that may write in a text channel, as its settings would. */

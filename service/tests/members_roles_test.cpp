@@ -4,21 +4,8 @@
 namespace zephro::testing {
 namespace {
 
-class MembersRoles : public ServiceFixture {
+class MembersRoles : public RankedServerFixture {
 protected:
-    void SetUp() override {
-        ServiceFixture::SetUp();
-        owner = register_user("owner");
-        moderator = register_user("moderator");
-        member = register_user("member");
-        outsider = register_user("outsider");
-        server = create_server(owner);
-        server_id = server["id"];
-        join_server(server, owner, moderator);
-        join_server(server, owner, member);
-        set_rank(server, moderator, "moderator");
-    }
-
     std::string roles_path() const { return "/api/servers/" + server_id + "/roles"; }
 
     std::string create_role(const std::string& name, const std::string& color) {
@@ -45,10 +32,6 @@ protected:
         }
         return nullptr;
     }
-
-    TestUser owner, moderator, member, outsider;
-    Json server;
-    std::string server_id;
 };
 
 TEST_F(MembersRoles, TheListCarriesEveryFieldTheClientReads) {

@@ -4,18 +4,10 @@
 namespace zephro::testing {
 namespace {
 
-class Permissions : public ServiceFixture {
+class Permissions : public RankedServerFixture {
 protected:
     void SetUp() override {
-        ServiceFixture::SetUp();
-        owner = register_user("owner");
-        moderator = register_user("moderator");
-        member = register_user("member");
-        outsider = register_user("outsider");
-        server = create_server(owner);
-        join_server(server, owner, moderator);
-        join_server(server, owner, member);
-        set_rank(server, moderator, "moderator");
+        RankedServerFixture::SetUp();
         channel = text_channel(server);
     }
 
@@ -33,8 +25,6 @@ protected:
         return denied ? (*denied)["message"].get<std::string>() : "(no ChatDenied)";
     }
 
-    TestUser owner, moderator, member, outsider;
-    Json server;
     std::string channel;
     std::unique_ptr<WsClient> owner_gateway;
 };

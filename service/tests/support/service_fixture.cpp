@@ -72,6 +72,19 @@ HttpResult ServiceFixture::del(const std::string& target, const TestUser& user) 
     return http_request(port(), "DELETE", target, "", {.token = user.token});
 }
 
+void RankedServerFixture::SetUp() {
+    ServiceFixture::SetUp();
+    owner = register_user("owner");
+    moderator = register_user("moderator");
+    member = register_user("member");
+    outsider = register_user("outsider");
+    server = create_server(owner);
+    server_id = server["id"];
+    join_server(server, owner, moderator);
+    join_server(server, owner, member);
+    set_rank(server, moderator, "moderator");
+}
+
 TestUser ServiceFixture::register_user(const std::string& nickname) {
     const std::string email = "user" + std::to_string(++next_user_) + "@zephro.test";
     const auto reply = http_request(

@@ -64,6 +64,16 @@ private:
     int next_user_ = 0;
 };
 
+// A server with its owner, a moderator and a plain member, and a user outside it.
+class RankedServerFixture : public ServiceFixture {
+protected:
+    void SetUp() override;
+
+    TestUser owner, moderator, member, outsider;
+    Json server;
+    std::string server_id;
+};
+
 std::filesystem::path make_temp_dir();
 
 // Percent-encodes a text for a path segment or query value.
