@@ -11,6 +11,7 @@ import {
   registerUsers,
   removeDir,
   serviceBinary,
+  sharedServer,
   sleep,
   startService,
   stopService,
@@ -26,16 +27,7 @@ let failed = false;
 try {
   let service = await startService(port, dataDir);
   const [reader, writer] = await registerUsers(service, 2, 'crash');
-  const { server } = await api(service, 'POST', '/api/servers', { name: 'crash' }, writer.token);
-  const { link } = await api(
-    service,
-    'POST',
-    `/api/servers/${server.id}/invite-link`,
-    {},
-    writer.token,
-  );
-  await api(service, 'POST', '/api/join-link', { code: link }, reader.token);
-  const channel = server.channels.find((c) => c.type === 'text').id;
+  const { channel } = await sharedServer(service, [writer, reader]);
 
   console.log('round | sent | announced | stored after restart | announced but lost | integrity');
   for (let round = 1; round <= rounds; round++) {
