@@ -20,14 +20,20 @@ async function signInWatched(page: Page, account: Account): Promise<GatewayTraff
   return traffic;
 }
 
-test("friends hear each other's status, and a profile change reaches the client", async ({
-  page,
-}) => {
+/** Two registered users: Alice, whose account signs in on the page, and Bob. */
+async function aliceAndBob() {
   const alice = newAccount('Алиса');
   const [a, b] = await Promise.all([
     registerThroughApi(env.service.url, alice),
     registerThroughApi(env.service.url, newAccount('Боб')),
   ]);
+  return { alice, a, b };
+}
+
+test("friends hear each other's status, and a profile change reaches the client", async ({
+  page,
+}) => {
+  const { alice, a, b } = await aliceAndBob();
   await makeFriends(env.service.url, b, a);
   const bobsGateway = await connectGateway(env.service.url, b.token);
 
@@ -86,11 +92,7 @@ test('a change of the own profile made elsewhere renews the connection, which re
 test('after a service restart the client reconnects and receives what was sent meanwhile', async ({
   page,
 }) => {
-  const alice = newAccount('Алиса');
-  const [a, b] = await Promise.all([
-    registerThroughApi(env.service.url, alice),
-    registerThroughApi(env.service.url, newAccount('Боб')),
-  ]);
+  const { alice, a, b } = await aliceAndBob();
   const traffic = await signInWatched(page, alice);
   await sendDirectMessage(env.service.url, b, a.userId, 'до перезапуска');
   await expect.poll(() => traffic.received('ChatMessage').length).toBe(1);
