@@ -25,9 +25,12 @@ interface StartupSample {
   assets: string[];
 }
 
+/** What the page logs once the screen is in the document and its sample is recorded. */
+const SAMPLE_READY = 'zephro-startup-sample-ready';
+
 /**
  * Records, inside the page, the moment an element matching `selector` first enters the
- * document, and the scripts and style sheets requested before it.
+ * document, and the scripts and style sheets requested before it; then logs SAMPLE_READY.
  */
 function watchFor(selector: string) {
   return `(() => {
@@ -39,6 +42,7 @@ function watchFor(selector: string) {
         .map((entry) => entry.name);
       const [navigation] = performance.getEntriesByType('navigation');
       window.__startup = { ms, assets, scriptsRun: navigation.domContentLoadedEventStart };
+      console.debug(${JSON.stringify(SAMPLE_READY)});
     };
     new MutationObserver((_records, observer) => {
       if (document.querySelector(${JSON.stringify(selector)})) {
@@ -56,9 +60,14 @@ async function timeStartup(
 ): Promise<StartupSample> {
   const page = await context.newPage();
   await page.addInitScript(watchFor(selector));
+  // Waiting on the page's log rather than polling it keeps Playwright's own scripts out of the
+  // page while it starts: they would run on its main thread inside the measured time.
+  const ready = page.waitForEvent('console', (message) => message.text() === SAMPLE_READY);
   await page.goto(url);
-  const sample = await page.waitForFunction(() => (window as { __startup?: unknown }).__startup);
-  const result = (await sample.jsonValue()) as StartupSample;
+  await ready;
+  const result = (await page.evaluate(
+    () => (window as { __startup?: unknown }).__startup,
+  )) as StartupSample;
   await page.close();
   return result;
 }
