@@ -58,11 +58,13 @@ describe('window-wide duties', () => {
 
     act(() => store.getState().setTheme('light'));
     expect(document.documentElement.dataset.theme).toBe('light');
+    await screen.findByRole('heading', { name: 'Zephro' });
   });
 
-  it("suppresses the web view's own context menu", () => {
+  it("suppresses the web view's own context menu", async () => {
     renderRoot();
     expect(fireEvent.contextMenu(document.body)).toBe(false);
+    await screen.findByRole('heading', { name: 'Zephro' });
   });
 
   it('shows toasts by type, newest last, and dismisses one on a click', async () => {
