@@ -1,13 +1,9 @@
 import { useEffect } from 'react';
 import { AppStoreProvider, useAppState } from '../store/storeContext';
 import { LoadingScreen } from './LoadingScreen';
-import {
-  MainLayoutOnceLoaded,
-  preloadMainLayout,
-  preloadMainLayoutWhenIdle,
-} from './mainLayout/lazyMainLayout';
-import type { RootServices, TokenAccess } from './rootServices';
-import { chooseScreen, type Screen } from './screenChoice';
+import { MainLayoutOnceLoaded, preloadMainLayoutWhenIdle } from './mainLayout/lazyMainLayout';
+import type { RootServices } from './rootServices';
+import { chooseScreen } from './screenChoice';
 import { SignInScreen } from './signIn/SignInScreen';
 import { useStartupDuties } from './startupDuties';
 import { ToastStack } from './ToastStack';
@@ -28,7 +24,8 @@ function RootScreens({ services }: { services: RootServices }) {
   useSuppressedContextMenu();
 
   const screen = chooseScreen(restoring, signedIn);
-  useMainLayoutPreload(services.token, screen);
+  // Signing in should not wait for the main layout's code: it comes while the form is filled in.
+  useEffect(() => (screen === 'signIn' ? preloadMainLayoutWhenIdle() : undefined), [screen]);
   return (
     <>
       {screen === 'loading' && <LoadingScreen />}
@@ -37,21 +34,6 @@ function RootScreens({ services }: { services: RootServices }) {
       <ToastStack />
     </>
   );
-}
-
-/**
- * Fetches the main layout's code ahead of need: at once when a sign-in is stored, since the
- * main layout is then the likely next screen, and otherwise once the sign-in screen is up
- * and the page is idle, so that signing in does not wait for it.
- */
-function useMainLayoutPreload(token: TokenAccess, screen: Screen) {
-  useEffect(() => {
-    void token.load().then((stored) => {
-      if (stored) void preloadMainLayout();
-    });
-  }, [token]);
-  const signInShown = screen === 'signIn';
-  useEffect(() => (signInShown ? preloadMainLayoutWhenIdle() : undefined), [signInShown]);
 }
 
 /** The web view's own context menu never shows; views open menus of their own. */

@@ -7,6 +7,7 @@ import { notificationBridgeHandlers } from '../notifications/notificationBridge'
 import { startEndpointSupervision } from '../service/supervision';
 import type { AppStore } from '../store/composition';
 import { pushCloseBehaviorToHost } from '../store/slices/closeBehavior';
+import { preloadMainLayout } from './mainLayout/lazyMainLayout';
 import type { RootServices } from './rootServices';
 import { runStartupSignInCheck } from './startupSignInCheck';
 import { takeStartupInvite } from '../startupInvite/startupInvite';
@@ -55,7 +56,15 @@ function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
   const [restoring, setRestoring] = useState(true);
   useEffect(() => {
     let cancelled = false;
-    runStartupSignInCheck({ api, token, store, wait: delay, isCancelled: () => cancelled })
+    runStartupSignInCheck({
+      api,
+      token,
+      store,
+      wait: delay,
+      isCancelled: () => cancelled,
+      // The main layout is the likely next screen: its code comes while the service answers.
+      onStoredSignIn: () => void preloadMainLayout(),
+    })
       .catch((error: unknown) => console.error('sign-in check failed:', error))
       .finally(() => {
         if (!cancelled) setRestoring(false);

@@ -13,6 +13,8 @@ export interface StartupSignInCheckDeps extends Pick<RootServices, 'api' | 'toke
   wait(ms: number): Promise<void>;
   /** True once the root is gone: from then on nothing the check learns is applied. */
   isCancelled(): boolean;
+  /** Told once a stored token is found, before the service is asked about it. */
+  onStoredSignIn?(): void;
 }
 
 /**
@@ -22,7 +24,7 @@ export interface StartupSignInCheckDeps extends Pick<RootServices, 'api' | 'toke
  * outcome is applied.
  */
 export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promise<void> {
-  const { api, token, store, wait, isCancelled } = deps;
+  const { api, token, store, wait, isCancelled, onStoredSignIn } = deps;
   const signOut = () => store.getState().setCurrentUser(null);
 
   const stored = await token.load();
@@ -31,6 +33,7 @@ export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promi
     signOut();
     return;
   }
+  onStoredSignIn?.();
 
   for (let attempt = 1; ; attempt += 1) {
     try {

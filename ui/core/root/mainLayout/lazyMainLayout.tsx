@@ -30,13 +30,8 @@ async function importUntilLoaded(): Promise<MainLayoutModule> {
 
 /** Fetches the main layout's code once the page has nothing else to do; returns a cancel. */
 export function preloadMainLayoutWhenIdle(): () => void {
-  const preload = () => void preloadMainLayout();
-  if (typeof requestIdleCallback === 'function') {
-    const handle = requestIdleCallback(preload);
-    return () => cancelIdleCallback(handle);
-  }
-  const handle = setTimeout(preload, 0);
-  return () => clearTimeout(handle);
+  const handle = requestIdleCallback(() => void preloadMainLayout());
+  return () => cancelIdleCallback(handle);
 }
 
 /**
