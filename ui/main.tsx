@@ -1,11 +1,11 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { AppRoot } from './core/root/AppRoot';
-import type { RootServices } from './core/root/rootServices';
+import { AppRoot } from './app/root/AppRoot';
+import type { RootServices } from './app/root/rootServices';
 import { serviceEndpoints } from './core/service/endpoints';
 import { serviceApi } from './core/service/serviceApi';
 import { loadToken, setToken } from './core/service/token';
-import { useAppStore } from './core/store/appStore';
+import { useAppStore } from './app/store/appStore';
 import './core/theme/inter.css';
 import './core/theme/theme.css';
 

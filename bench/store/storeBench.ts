@@ -2,7 +2,7 @@ import type { ServiceApi } from "../../ui/core/service/serviceApi";
 import {
   createAppStore,
   type AppStoreHook,
-} from "../../ui/core/store/composition";
+} from "../../ui/app/store/composition";
 import { mapServer } from "../../ui/core/store/wireMapping";
 import {
   MESSAGES,

@@ -1,7 +1,7 @@
 // @vitest-environment node
-import type { AppStore } from '../core/store/composition';
+import type { AppStore } from '../core/store/slice';
 import type { VoicePresence } from '../core/store/records';
-import { createTestStore } from '../core/testing/testStore';
+import { createTestStore } from '../app/testing/testStore';
 
 type UpdateArgs = Parameters<AppStore['updateGlobalVoiceState']>;
 

@@ -19,6 +19,11 @@ export interface VoicePresenceActions {
   ): void;
 }
 
+declare module '../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends VoicePresenceActions {}
+}
+
 function sameEntry(a: VoicePresence, b: VoicePresence): boolean {
   return a.roomId === b.roomId && a.name === b.name && a.avatar === b.avatar && a.frame === b.frame;
 }

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import type { WireMember } from '../../core/service/api/wire';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 
 afterEach(() => {
   vi.restoreAllMocks();

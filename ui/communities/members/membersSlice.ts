@@ -13,6 +13,11 @@ export interface MembersActions {
   sendFriendRequest(userId: string): Promise<void>;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends MembersActions {}
+}
+
 export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api }) => ({
   // The list is reloaded every 30 s: an unchanged reply leaves the map as it was, so no
   // member view redraws.

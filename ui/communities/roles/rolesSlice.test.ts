@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { member } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 
 const bo = member('u2', { name: 'Bo', serverNick: 'Бо', nickColor: '#57F287' });
 

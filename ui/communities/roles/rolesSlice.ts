@@ -17,6 +17,11 @@ export interface RolesActions {
   applyMemberAppearance(serverId: string, userId: string, changes: MemberAppearanceChanges): void;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends RolesActions {}
+}
+
 export const createRolesSlice: SliceCreator<RolesActions> = (set, get, { api }) => ({
   setServerRoles: (serverId, roles) =>
     set((state) => changes(state, { serverRoles: withEntry(state.serverRoles, serverId, roles) })),

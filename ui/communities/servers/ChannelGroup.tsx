@@ -7,7 +7,7 @@ import type {
   ServerRecord,
 } from '../../core/store/records';
 import { useAppState } from '../../core/store/storeContext';
-import { mayManageChannels } from '../roles/ranks';
+import { mayManageChannels } from '../../core/members/ranks';
 import { newChannelName } from './channelNames';
 import { ChannelNameInput } from './ChannelNameInput';
 import { ChannelRow } from './ChannelRow';

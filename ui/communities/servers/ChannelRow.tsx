@@ -3,7 +3,7 @@ import { useRef, useState, type ReactNode } from 'react';
 import type { ChannelRecord, ServerRank, ServerRecord } from '../../core/store/records';
 import { selectRoomUnreadCount } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
-import { mayManageChannels, maySpeak, mayWrite } from '../roles/ranks';
+import { mayManageChannels, maySpeak, mayWrite } from '../../core/members/ranks';
 import { renamedChannelName } from './channelNames';
 import { ChannelNameInput } from './ChannelNameInput';
 import { CHANNEL_BADGE_CAP, badgeText } from './unreadBadges';

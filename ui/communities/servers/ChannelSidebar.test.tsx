@@ -5,7 +5,7 @@ import type { ChannelRecord, ServerRank } from '../../core/store/records';
 import type { AppState } from '../../core/store/state';
 import { AppStoreProvider } from '../../core/store/storeContext';
 import { channel, message, server } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import { ChannelSidebar } from './ChannelSidebar';
 
 const me = { id: 'u1', name: 'Ann', avatar: '', avatarFrame: '', banner: '' };

@@ -2,7 +2,7 @@ import { useMemo, useState } from 'react';
 import type { ServerRecord } from '../../core/store/records';
 import { selectActiveServer } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
-import { userRankOn } from '../roles/ranks';
+import { userRankOn } from '../../core/members/ranks';
 import { ChannelGroup } from './ChannelGroup';
 import { HomeSidebar } from './HomeSidebar';
 import { ServerHeaderMenu } from './ServerHeaderMenu';

@@ -2,7 +2,7 @@ import { ChevronDown, LogOut } from 'lucide-react';
 import { useEffect, useEffectEvent, useId, useRef, useState, type KeyboardEvent } from 'react';
 import type { ServerRecord } from '../../core/store/records';
 import { useAppState } from '../../core/store/storeContext';
-import { userRankOn } from '../roles/ranks';
+import { userRankOn } from '../../core/members/ranks';
 
 export const OWNER_CANNOT_LEAVE =
   'Вы владелец сервера — чтобы удалить его, используйте «Настройки сервера» → «Удалить сервер».';

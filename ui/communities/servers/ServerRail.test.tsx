@@ -4,7 +4,7 @@ import type { ServiceApi } from '../../core/service/serviceApi';
 import type { AppState } from '../../core/store/state';
 import { AppStoreProvider } from '../../core/store/storeContext';
 import { channel, message, server, wireServer } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import { ServerRail } from './ServerRail';
 
 function renderRail(state: Partial<AppState>, api: Partial<ServiceApi> = {}) {

@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { useAppState } from '../../core/store/storeContext';
-import { Avatar } from '../../conversations/profile/Avatar';
+import { Avatar } from '../../core/widgets/avatar/Avatar';
 
 const OCCUPANT_AVATAR_SIZE = 20;
 

@@ -2,7 +2,7 @@
 import { RequestError } from '../../core/service/requestError';
 import type { AppState } from '../../core/store/state';
 import { channel, server, wireServer } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import { FAILURE_TEXTS } from './serverManagementSlice';
 

@@ -21,6 +21,11 @@ export interface ServerManagementActions {
   deleteChannel(serverId: string, channelId: string): Promise<boolean>;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends ServerManagementActions {}
+}
+
 export const FAILURE_TEXTS = {
   renameServer: 'Не удалось переименовать сервер',
   deleteServer: 'Не удалось удалить сервер',

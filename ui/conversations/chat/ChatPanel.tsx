@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useMemo, useState, type MouseEvent } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { selectActiveMembers } from '../../communities/members/activeMembers';
+import { selectActiveMembers } from '../../core/members/activeMembers';
 import {
   MemberContextMenu,
   type MemberContextMenuProps,
-} from '../../communities/members/MemberContextMenu';
-import { memberDisplayName, memberNameColor } from '../../communities/roles/nameDisplay';
+} from '../../core/widgets/memberMenu/MemberContextMenu';
+import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import type { MessageRecord } from '../../core/store/records';
 import { selectActiveChannels } from '../../core/store/selectors';
 import { ownEntry } from '../../core/store/stateChanges';

@@ -1,6 +1,6 @@
 import { memo, type MouseEvent } from 'react';
 import type { MessageRecord } from '../../core/store/records';
-import { Avatar } from '../profile/Avatar';
+import { Avatar } from '../../core/widgets/avatar/Avatar';
 import { ReactionRow } from '../reactions/ReactionRow';
 import { useHoverState } from '../reactions/useHoverState';
 import type { ChatLookups } from './chatLookups';

@@ -2,7 +2,7 @@ import { useEffect, useMemo } from 'react';
 import { selectActiveChannels } from '../../core/store/selectors';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
-import { useRoomConnection } from '../../voice/room/useRoomConnection';
+import { useRoomConnection } from '../../core/room/useRoomConnection';
 import type { ChatHost } from '../composer/chatHost';
 import { ChatPanel } from './ChatPanel';
 import './TextChannelView.css';

@@ -1,5 +1,5 @@
 import type { ChannelRecord, MemberRecord } from '../../core/store/records';
-import { memberDisplayName } from '../../communities/roles/nameDisplay';
+import { memberDisplayName } from '../../core/members/nameDisplay';
 
 /** What drawing a message needs to know of the active server, and where its links lead. */
 export interface ChatLookups {

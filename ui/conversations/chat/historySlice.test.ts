@@ -2,7 +2,7 @@
 import type { MessagesReply } from '../../core/service/api/messages';
 import type { WireMessage } from '../../core/service/api/wire';
 import { message } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import { OLDER_PAGE_SIZE } from './historySlice';
 
 const ME = { id: 'me', name: 'Al', avatar: '', avatarFrame: '', banner: '' };

@@ -18,6 +18,11 @@ export interface HistoryActions {
   loadOlderHistory(roomId: string): Promise<boolean>;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends HistoryActions {}
+}
+
 /** Messages per older page. */
 export const OLDER_PAGE_SIZE = 50;
 

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { message } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import { MESSAGE_LIST_LIMIT, OTHER_ROOMS_KEPT } from './messagesSlice';
 
 type TestStore = ReturnType<typeof createTestStore>;

@@ -19,6 +19,11 @@ export interface MessagesActions {
   deleteMessage(messageId: string): void;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends MessagesActions {}
+}
+
 /** Past this many messages, {@link MessagesActions.addMessage} trims the other rooms. */
 export const MESSAGE_LIST_LIMIT = 800;
 /** How many messages of the rooms not shown survive a trim. */

@@ -6,7 +6,7 @@ import type {
   ServerRank,
 } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
-import { ME, startTestGateway } from '../../core/testing/gatewayHarness';
+import { ME, startTestGateway } from '../../app/testing/gatewayHarness';
 import { channel, member, message, server } from '../../core/testing/records';
 import { ChatPanel } from '../chat/ChatPanel';
 import type { ChatHost } from './chatHost';

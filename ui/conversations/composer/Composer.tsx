@@ -1,6 +1,6 @@
 import { SendHorizontal, Smile } from 'lucide-react';
 import { useEffect, useMemo, useRef, type FormEvent, type KeyboardEvent } from 'react';
-import { selectActiveMembers } from '../../communities/members/activeMembers';
+import { selectActiveMembers } from '../../core/members/activeMembers';
 import { selectActiveChannels } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
 import type { ChatLookups } from '../chat/chatLookups';

@@ -1,5 +1,5 @@
 import { Hash, Volume2 } from 'lucide-react';
-import { Avatar } from '../profile/Avatar';
+import { Avatar } from '../../core/widgets/avatar/Avatar';
 import { prefixOf, type Suggestion } from './suggestions';
 
 /** The list above the input of members or channels matching what is being typed. */

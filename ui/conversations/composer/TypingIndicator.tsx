@@ -1,5 +1,5 @@
 import { Fragment, useEffect, useState } from 'react';
-import { memberNameColor } from '../../communities/roles/nameDisplay';
+import { memberNameColor } from '../../core/members/nameDisplay';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState } from '../../core/store/storeContext';
 import type { ChatLookups } from '../chat/chatLookups';

@@ -1,4 +1,4 @@
-import { ME } from '../../core/testing/gatewayHarness';
+import { ME } from '../../app/testing/gatewayHarness';
 import { channel, member } from '../../core/testing/records';
 import { completeMention, mentionQueryOf, typingSignalDue } from './composerText';
 import { suggestionsFor, type SuggestionSources } from './suggestions';

@@ -1,4 +1,4 @@
-import { memberDisplayName } from '../../communities/roles/nameDisplay';
+import { memberDisplayName } from '../../core/members/nameDisplay';
 import type { ChannelRecord, CurrentUser, MemberRecord } from '../../core/store/records';
 import type { MentionPrefix, MentionQuery } from './composerText';
 

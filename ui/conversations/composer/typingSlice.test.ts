@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 
 const mark = { name: 'Bo', avatar: '', at: 1000 };
 

@@ -7,6 +7,11 @@ export interface TypingActions {
   setTypingUser(roomId: string, userId: string, mark: TypingMark | null): void;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends TypingActions {}
+}
+
 function sameMark(a: TypingMark | undefined, b: TypingMark): boolean {
   return a !== undefined && a.name === b.name && a.avatar === b.avatar && a.at === b.at;
 }

@@ -1,4 +1,4 @@
-import { mayWrite, rankAtLeast, userRankOn } from '../../communities/roles/ranks';
+import { mayWrite, rankAtLeast, userRankOn } from '../../core/members/ranks';
 import { selectActiveServer } from '../../core/store/selectors';
 import type { AppState } from '../../core/store/state';
 

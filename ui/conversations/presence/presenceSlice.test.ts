@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 
 describe('own presence', () => {
   it('stores each value and sends it on the gateway when it is up', () => {

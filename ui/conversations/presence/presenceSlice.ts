@@ -22,6 +22,11 @@ export interface PresenceActions {
   ): void;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends PresenceActions {}
+}
+
 function sameEntry(a: StatusEntry, b: StatusEntry): boolean {
   return a.status === b.status && a.activity === b.activity && a.customStatus === b.customStatus;
 }

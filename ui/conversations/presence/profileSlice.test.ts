@@ -1,7 +1,7 @@
 // @vitest-environment node
 import type { AppState } from '../../core/store/state';
 import { message } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 
 const bo = { id: 'u2', name: 'Bo', avatar: 'bo.png', avatarFrame: 'gold' };
 const cy = { id: 'u3', name: 'Cy', avatar: 'cy.png', avatarFrame: '' };

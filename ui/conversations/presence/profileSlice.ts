@@ -18,6 +18,11 @@ export interface ProfileActions {
   applyUserProfileChange(userId: string, change: ProfileChange): void;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends ProfileActions {}
+}
+
 export const createProfileSlice: SliceCreator<ProfileActions> = (set) => ({
   applyUserProfileChange: (userId, change) =>
     set((state) => {

@@ -3,9 +3,9 @@ import type { ServiceApi } from '../../core/service/serviceApi';
 import type { ServerRank } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
 import { mapMember } from '../../core/store/wireMapping';
-import { ME } from '../../core/testing/gatewayHarness';
+import { ME } from '../../app/testing/gatewayHarness';
 import { channel, server } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import { ChatPanel } from '../chat/ChatPanel';
 
 /** A pin as the service lists it, of a message written at 09:mm. */

@@ -2,9 +2,9 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import type { MessageRecord } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
 import { mapMember } from '../../core/store/wireMapping';
-import { ME } from '../../core/testing/gatewayHarness';
+import { ME } from '../../app/testing/gatewayHarness';
 import { channel, message, server } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import { ChatPanel } from '../chat/ChatPanel';
 
 const al = { id: 'me', name: 'Al', avatar: '' };

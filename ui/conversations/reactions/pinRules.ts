@@ -1,4 +1,4 @@
-import { userRankOn } from '../../communities/roles/ranks';
+import { userRankOn } from '../../core/members/ranks';
 import { isDirectRoom } from '../../core/store/roomIds';
 import { selectActiveServer } from '../../core/store/selectors';
 import type { AppState } from '../../core/store/state';

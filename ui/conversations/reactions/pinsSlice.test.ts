@@ -3,7 +3,7 @@ import { RequestError } from '../../core/service/requestError';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import type { PinnedRecord } from '../../core/store/records';
 import { channel, message, server } from '../../core/testing/records';
-import { createTestStore } from '../../core/testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import { mayPin } from './pinRules';
 import { MAX_PINS_PER_CHANNEL } from './pinsSlice';
 

@@ -31,6 +31,11 @@ export interface PinsActions {
   unpinAll(roomId: string): Promise<void>;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends PinsActions {}
+}
+
 /** Pins kept per channel; the oldest goes first. */
 export const MAX_PINS_PER_CHANNEL = 50;
 

@@ -27,6 +27,11 @@ export interface ReactionsActions {
   toggleReaction(messageId: string, emoji: string): Promise<void>;
 }
 
+declare module '../../core/store/slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends ReactionsActions {}
+}
+
 const REACTION_FAILURE_TEXT = 'Не удалось изменить реакцию';
 
 type Reactions = Record<string, ReactionEntry>;

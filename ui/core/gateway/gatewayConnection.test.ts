@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { BACKUP_NODE, ME, startTestGateway } from '../testing/gatewayHarness';
+import { BACKUP_NODE, ME, startTestGateway } from '../../app/testing/gatewayHarness';
 import { GATEWAY_RECONNECT_MS } from './gatewayConnection';
 
 let gateway: ReturnType<typeof startTestGateway>;

@@ -2,10 +2,10 @@ import type { ServiceEndpoints } from '../service/endpoints';
 import { getToken } from '../service/token';
 import { parseJsonObject } from '../json';
 import { notifyChatMessage, type ChatEvent } from '../notifications/chatNotification';
-import type { AppStoreHook } from '../store/composition';
+import type { AppStoreHook } from '../store/slice';
 import type { CurrentUser, GatewayMessage } from '../store/records';
 import { ownEntry } from '../store/stateChanges';
-import { handleFrame, type FrameContext } from './frameHandlers';
+import type { FrameContext, FrameHandler } from './frameContext';
 import { openWebSocket, type GatewaySocket, type OpenGatewaySocket } from './gatewaySocket';
 
 /** Every reconnection waits this long; there is no back-off. */
@@ -16,6 +16,8 @@ export const TYPING_MARK_LIFETIME_MS = 5000;
 export interface GatewayDeps {
   store: AppStoreHook;
   endpoints: ServiceEndpoints;
+  /** Turns each frame into store actions. */
+  handleFrame: FrameHandler;
   /** Opens the socket; a real WebSocket unless a test gives a fake. */
   openSocket?: OpenGatewaySocket;
   /** The sign-in token as stored now. */
@@ -34,7 +36,7 @@ export interface GatewayDeps {
  * `sendWsMessage` writes to it. Returns the function that stops it for good.
  */
 export function startGatewayConnection(deps: GatewayDeps): () => void {
-  const { store, endpoints } = deps;
+  const { store, endpoints, handleFrame } = deps;
   const openSocket = deps.openSocket ?? openWebSocket;
   const token = deps.token ?? getToken;
   const reloadApp = deps.reloadApp ?? (() => window.location.reload());

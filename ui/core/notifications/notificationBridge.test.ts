@@ -1,6 +1,6 @@
 import { wireServer } from '../testing/records';
 import { installFakeHost, removeFakeHost } from '../testing/fakeHost';
-import { createTestStore } from '../testing/testStore';
+import { createTestStore } from '../../app/testing/testStore';
 import {
   openNotifiedRoom,
   requestNotificationPermission,

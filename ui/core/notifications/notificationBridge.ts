@@ -1,7 +1,7 @@
 import type { StoreApi } from 'zustand';
 import { callHost } from '../host/bridge';
 import type { BridgeStartHandlers } from '../host/bridgeStart';
-import type { AppStore } from '../store/composition';
+import type { AppStore } from '../store/slice';
 import { isDirectRoom } from '../store/roomIds';
 
 /** The wait before the second server-list refresh for a room not listed yet. */

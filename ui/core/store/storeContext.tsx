@@ -1,6 +1,6 @@
 import { createContext, useContext, type ReactNode } from 'react';
 import { useStore } from 'zustand';
-import type { AppStore, AppStoreHook } from './composition';
+import type { AppStore, AppStoreHook } from './slice';
 
 const AppStoreContext = createContext<AppStoreHook | null>(null);
 

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { message, server } from '../../testing/records';
-import { createTestStore, memoryStorage } from '../../testing/testStore';
+import { createTestStore, memoryStorage } from '../../../app/testing/testStore';
 import type { MessageRecord, PinnedRecord } from '../records';
 import { initialAppState, type AppState } from '../state';
 import { SAVE_INTERVAL_MS, createPersistStorage } from './persistStorage';

@@ -1,5 +1,5 @@
 import { installFakeHost, removeFakeHost } from '../../testing/fakeHost';
-import { createTestStore } from '../../testing/testStore';
+import { createTestStore } from '../../../app/testing/testStore';
 import { pushCloseBehaviorToHost } from './closeBehavior';
 
 afterEach(() => {

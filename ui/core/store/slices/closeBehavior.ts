@@ -1,13 +1,17 @@
 import type { StoreApi } from 'zustand';
 import { callHost } from '../../host/bridge';
-import type { AppStore } from '../composition';
 import type { CloseBehavior } from '../records';
-import type { SliceCreator } from '../slice';
+import type { AppStore, SliceCreator } from '../slice';
 import { changes } from '../stateChanges';
 
 export interface CloseBehaviorActions {
   /** Stores what closing the window does and tells the host, when there is one. */
   setCloseBehavior(value: CloseBehavior): void;
+}
+
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends CloseBehaviorActions {}
 }
 
 export const createCloseBehaviorSlice: SliceCreator<CloseBehaviorActions> = (set) => ({

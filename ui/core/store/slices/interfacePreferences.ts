@@ -9,6 +9,11 @@ export interface InterfacePreferencesActions {
   setTheme(theme: Theme): void;
 }
 
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends InterfacePreferencesActions {}
+}
+
 export const createInterfacePreferencesSlice: SliceCreator<InterfacePreferencesActions> = (
   set,
 ) => ({

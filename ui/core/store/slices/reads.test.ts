@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { message } from '../../testing/records';
-import { createTestStore } from '../../testing/testStore';
+import { createTestStore } from '../../../app/testing/testStore';
 
 const NOW = 1_700_000_000_000;
 

@@ -7,6 +7,11 @@ export interface ReadActions {
   updateRoomRead(roomId: string, userId: string, timestamp: number): void;
 }
 
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends ReadActions {}
+}
+
 /** Readers kept per room; the one who read least goes first. */
 export const MAX_READERS_PER_ROOM = 100;
 

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { channel, server } from '../../testing/records';
-import { createTestStore } from '../../testing/testStore';
-import type { AppStore } from '../composition';
+import { createTestStore } from '../../../app/testing/testStore';
+import type { AppStore } from '../slice';
 import type { AppState } from '../state';
 
 const servers = [

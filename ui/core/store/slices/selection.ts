@@ -14,6 +14,11 @@ export interface SelectionActions {
   leaveVoice(): void;
 }
 
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends SelectionActions {}
+}
+
 function voiceConnectionTo(
   current: VoiceConnection | null,
   serverId: string,

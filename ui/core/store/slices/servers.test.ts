@@ -1,6 +1,6 @@
 // @vitest-environment node
 import type { ServersReply } from '../../service/api/servers';
-import { createTestStore } from '../../testing/testStore';
+import { createTestStore } from '../../../app/testing/testStore';
 import { message, wireServer } from '../../testing/records';
 import type { AppState } from '../state';
 

@@ -15,6 +15,11 @@ export interface ServersActions {
   refreshServers(): Promise<void>;
 }
 
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends ServersActions {}
+}
+
 /** Created for a signed-in user who belongs to no server. */
 export const FIRST_SERVER_NAME = 'Мой сервер';
 

@@ -9,6 +9,11 @@ export interface SessionActions {
   setSendWsMessage(sender: GatewaySender | null): void;
 }
 
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends SessionActions {}
+}
+
 export const createSessionSlice: SliceCreator<SessionActions> = (set) => ({
   setCurrentUser: (user) =>
     set((state) =>

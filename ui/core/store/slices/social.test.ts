@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { createTestStore } from '../../testing/testStore';
+import { createTestStore } from '../../../app/testing/testStore';
 
 afterEach(() => {
   vi.restoreAllMocks();

@@ -10,6 +10,11 @@ export interface SocialActions {
   refreshServerInvites(): Promise<void>;
 }
 
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends SocialActions {}
+}
+
 export const createSocialSlice: SliceCreator<SocialActions> = (set, _get, { api }) => ({
   async refreshFriends() {
     try {

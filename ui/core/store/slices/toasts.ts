@@ -13,6 +13,11 @@ export interface ToastActions {
   dismissToast(id: number): void;
 }
 
+declare module '../slice' {
+  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
+  interface AppStore extends ToastActions {}
+}
+
 export const MAX_TOASTS = 4;
 export const TOAST_LIFETIME_MS = 5000;
 

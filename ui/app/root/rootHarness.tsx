@@ -1,0 +1,38 @@
+import { render } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { vi } from 'vitest';
+import { ServiceEndpoints } from '../../core/service/endpoints';
+import type { ServiceApi } from '../../core/service/serviceApi';
+import { stubFetch } from '../../core/testing/fakeFetch';
+import { createTestStore, fakeApi } from '../testing/testStore';
+import { AppRoot } from './AppRoot';
+
+/** The lists loaded after sign-in: one server without channels, nothing else. */
+const signedInLists: Partial<ServiceApi> = {
+  getServers: () => Promise.resolve({ servers: [{ id: 's1', name: 'Сервер', channels: [] }] }),
+  getFriends: () => Promise.resolve({ friends: [] }),
+  getFriendRequests: () => Promise.resolve({ requests: [] }),
+  getServerInvites: () => Promise.resolve({ invites: [] }),
+};
+
+/**
+ * The application root over a test store, a fake service catalogue and a token store holding
+ * `storedToken`. The network itself refuses everything; only node supervision goes there.
+ */
+export function renderRoot(
+  options: { storedToken?: string | null; api?: Partial<ServiceApi> } = {},
+) {
+  stubFetch(() => 'refused');
+  const api = fakeApi({ ...signedInLists, ...options.api });
+  const store = createTestStore({ api });
+  const token = {
+    load: vi.fn(() => Promise.resolve(options.storedToken ?? null)),
+    set: vi.fn((_token: string | null) => Promise.resolve()),
+  };
+  const view = render(
+    <AppRoot
+      services={{ store, api, endpoints: new ServiceEndpoints('http://node.test'), token }}
+    />,
+  );
+  return { ...view, store, token, user: userEvent.setup() };
+}

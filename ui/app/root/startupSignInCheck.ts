@@ -1,0 +1,64 @@
+import type { StoreApi } from 'zustand';
+import { RequestError } from '../../core/service/requestError';
+import type { AppStore } from '../../core/store/slice';
+import type { RootServices } from './rootServices';
+import { UNKNOWN_USER_NAME, enterSession, isAccountUser } from './session';
+
+export const SIGN_IN_CHECK_ATTEMPTS = 4;
+/** The wait after a failed attempt is this many milliseconds times the attempt's number. */
+export const SIGN_IN_RETRY_STEP_MS = 1200;
+
+export interface StartupSignInCheckDeps extends Pick<RootServices, 'api' | 'token'> {
+  store: StoreApi<AppStore>;
+  wait(ms: number): Promise<void>;
+  /** True once the root is gone: from then on nothing the check learns is applied. */
+  isCancelled(): boolean;
+  /** Told once a stored token is found, before the service is asked about it. */
+  onStoredSignIn?(): void;
+}
+
+/**
+ * Restores the signed-in user from the stored token. A token the service refuses (401 or 403)
+ * is forgotten; any other failure is retried, and after the last attempt the user stays
+ * signed out for this run while the token is kept for the next start. Resolves when the
+ * outcome is applied.
+ */
+export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promise<void> {
+  const { api, token, store, wait, isCancelled, onStoredSignIn } = deps;
+  const signOut = () => store.getState().setCurrentUser(null);
+
+  const stored = await token.load();
+  if (isCancelled()) return;
+  if (!stored) {
+    signOut();
+    return;
+  }
+  onStoredSignIn?.();
+
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      const { user } = await api.me();
+      if (isCancelled()) return;
+      if (!isAccountUser(user)) throw new Error('the reply names no user');
+      enterSession(store, user, UNKNOWN_USER_NAME);
+      return;
+    } catch (error) {
+      if (isCancelled()) return;
+      if (error instanceof RequestError && (error.status === 401 || error.status === 403)) {
+        await token.set(null);
+        if (!isCancelled()) signOut();
+        return;
+      }
+      console.warn(
+        `sign-in check failed (attempt ${attempt} of ${SIGN_IN_CHECK_ATTEMPTS}):`,
+        error instanceof Error ? error.message : error,
+      );
+      if (attempt === SIGN_IN_CHECK_ATTEMPTS) {
+        signOut();
+        return;
+      }
+      await wait(SIGN_IN_RETRY_STEP_MS * attempt);
+      if (isCancelled()) return;
+    }
+  }
+}

@@ -1,0 +1,94 @@
+import { create } from 'zustand';
+import { persist } from 'zustand/middleware';
+import { createMembersSlice } from '../../communities/members/membersSlice';
+import { createRolesSlice } from '../../communities/roles/rolesSlice';
+import { createServerManagementSlice } from '../../communities/servers/serverManagementSlice';
+import { createHistorySlice } from '../../conversations/chat/historySlice';
+import { createMessagesSlice } from '../../conversations/chat/messagesSlice';
+import { createTypingSlice } from '../../conversations/composer/typingSlice';
+import { createPresenceSlice } from '../../conversations/presence/presenceSlice';
+import { createProfileSlice } from '../../conversations/presence/profileSlice';
+import { createPinsSlice } from '../../conversations/reactions/pinsSlice';
+import { createReactionsSlice } from '../../conversations/reactions/reactionsSlice';
+import { createVoicePresenceSlice } from '../../voice/voicePresenceSlice';
+import type { ServiceApi } from '../../core/service/serviceApi';
+import {
+  createPersistStorage,
+  type TextStorage,
+} from '../../core/store/persistence/persistStorage';
+import {
+  PERSISTED_STORE_KEY,
+  PERSISTED_STORE_VERSION,
+  createPartialize,
+  mergePersisted,
+  migratePersisted,
+  type PersistedState,
+} from '../../core/store/persistence/persistedState';
+import type { AppStore, StoreContext } from '../../core/store/slice';
+import { createCloseBehaviorSlice } from '../../core/store/slices/closeBehavior';
+import { createInterfacePreferencesSlice } from '../../core/store/slices/interfacePreferences';
+import { createReadsSlice } from '../../core/store/slices/reads';
+import { createSelectionSlice } from '../../core/store/slices/selection';
+import { createServersSlice } from '../../core/store/slices/servers';
+import { createSessionSlice } from '../../core/store/slices/session';
+import { createSocialSlice } from '../../core/store/slices/social';
+import { createToastsSlice } from '../../core/store/slices/toasts';
+import { initialAppState } from '../../core/store/state';
+
+// The store is the union of its slices. A slice adds its actions to `AppStore` beside its
+// creator, and registers here by adding that creator to the list in createAppStore.
+
+export interface AppStoreOptions {
+  api: ServiceApi;
+  /** Where the saved subset lives; without it the store keeps nothing across starts. */
+  storage: TextStorage | undefined;
+  /** Saves at most once per this many milliseconds (see createPersistStorage); 0 saves every change. */
+  saveIntervalMs?: number;
+}
+
+/** Creates the store with its saved subset already loaded. */
+export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOptions) {
+  const context: StoreContext = { api };
+  const persistStorage = createPersistStorage(storage, { saveIntervalMs });
+  if (saveIntervalMs > 0 && typeof window !== 'undefined') {
+    // A change still waiting to be saved is written before the page goes away or out of sight.
+    window.addEventListener('pagehide', persistStorage.flush);
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') persistStorage.flush();
+    });
+  }
+  return create<AppStore>()(
+    persist<AppStore, [], [], PersistedState>(
+      (set, get) => ({
+        ...initialAppState(),
+        ...createSessionSlice(set, get, context),
+        ...createSelectionSlice(set, get, context),
+        ...createServersSlice(set, get, context),
+        ...createSocialSlice(set, get, context),
+        ...createReadsSlice(set, get, context),
+        ...createToastsSlice(set, get, context),
+        ...createCloseBehaviorSlice(set, get, context),
+        ...createInterfacePreferencesSlice(set, get, context),
+        ...createMessagesSlice(set, get, context),
+        ...createHistorySlice(set, get, context),
+        ...createTypingSlice(set, get, context),
+        ...createPresenceSlice(set, get, context),
+        ...createProfileSlice(set, get, context),
+        ...createReactionsSlice(set, get, context),
+        ...createPinsSlice(set, get, context),
+        ...createRolesSlice(set, get, context),
+        ...createMembersSlice(set, get, context),
+        ...createVoicePresenceSlice(set, get, context),
+        ...createServerManagementSlice(set, get, context),
+      }),
+      {
+        name: PERSISTED_STORE_KEY,
+        version: PERSISTED_STORE_VERSION,
+        storage: persistStorage,
+        partialize: createPartialize(),
+        migrate: migratePersisted,
+        merge: mergePersisted,
+      },
+    ),
+  );
+}

@@ -1,0 +1,229 @@
+import { textField } from '../gateway/frameFields';
+import {
+  openWebSocket,
+  type GatewaySocket,
+  type OpenGatewaySocket,
+} from '../gateway/gatewaySocket';
+import { parseJsonObject, type JsonObject } from '../json';
+import type { ServiceEndpoints } from '../service/endpoints';
+import { getToken } from '../service/token';
+import type { AppStore, AppStoreHook } from '../store/slice';
+import type { GatewayMessage } from '../store/records';
+
+/** A voice room carries calls; a text room only chat sends. */
+export type RoomMode = 'voice' | 'text';
+
+/** A lost room socket is opened again after this long, for as long as the connection is active. */
+export const ROOM_RECONNECT_MS = 2000;
+
+/** Shown when the service refuses a chat or voice action without saying why. */
+export const DENIED_TEXT = 'У вас нет прав на это действие';
+
+/** Frames about participants, signalling and the media server: the media path's business. */
+const MEDIA_FRAMES: ReadonlySet<string> = new Set([
+  'RoomUsers',
+  'UserJoined',
+  'UserLeft',
+  'Offer',
+  'Answer',
+  'IceCandidate',
+  'VoiceToken',
+]);
+
+/** What a media path may use of the connection it serves. */
+export interface RoomLink {
+  readonly roomId: string;
+  readonly userId: string;
+  /** Writes to the room socket when it is open; says whether it did. */
+  send(message: GatewayMessage): boolean;
+  /** Joins the room again on the open socket, as after the media server was lost. */
+  rejoin(): void;
+  /** False once the connection has been torn down: late results must then change nothing. */
+  isActive(): boolean;
+}
+
+/** The media side of a voice room: peer connections, or the media server. */
+export interface RoomMediaPath {
+  /** A participant, signalling or media-server frame from the room socket. */
+  handle(frame: JsonObject): void;
+  /** The room socket closed; media that flows elsewhere may go on. */
+  socketClosed(): void;
+  /** The connection ends: every peer, playback element and media-server room goes. */
+  tearDown(): void;
+}
+
+export interface RoomConnectionDeps {
+  store: AppStoreHook;
+  endpoints: ServiceEndpoints;
+  /** Opens the socket; a real WebSocket unless a test gives a fake. */
+  openSocket?: OpenGatewaySocket;
+  /** The sign-in token as stored now. */
+  token?: () => string | null;
+  /** Builds the media side of a voice-mode connection; text mode has none. */
+  createMediaPath?: (link: RoomLink) => RoomMediaPath;
+}
+
+/**
+ * One socket joined to one room. It identifies with the stored token, joins the room, sends
+ * the user's chat messages, edits and deletions into it, reports the service's refusals, and
+ * reconnects every 2 s while it is active. It starts afresh whenever the signed-in user or
+ * the service node changes (and, in voice mode, the audio settings), and ends at `stop`.
+ */
+export class RoomConnection {
+  private readonly openSocket: OpenGatewaySocket;
+  private readonly token: () => string | null;
+  private socket: GatewaySocket | null = null;
+  private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
+  private active = false;
+  private media: RoomMediaPath | null = null;
+  private stopWatching: (() => void) | null = null;
+
+  constructor(
+    readonly roomId: string,
+    readonly mode: RoomMode,
+    private readonly deps: RoomConnectionDeps,
+  ) {
+    this.openSocket = deps.openSocket ?? openWebSocket;
+    this.token = deps.token ?? getToken;
+  }
+
+  /** Starts the connection, and watches what makes it start afresh, until {@link stop}. */
+  start(): void {
+    if (this.stopWatching) return;
+    const { store, endpoints } = this.deps;
+    const unsubscribe = store.subscribe((state, previous) => {
+      if (this.rebuildNeeded(state, previous)) this.rebuild();
+    });
+    const removeEndpointListener = endpoints.onEndpointChange(() => this.rebuild());
+    this.stopWatching = () => {
+      unsubscribe();
+      removeEndpointListener();
+    };
+    this.begin();
+  }
+
+  /** Ends the connection for good: leaves the room and closes the socket. */
+  stop(): void {
+    this.stopWatching?.();
+    this.stopWatching = null;
+    this.tearDown();
+  }
+
+  /** Sends a chat message into the room; false, with nothing sent, while the socket is not open. */
+  sendChat(text: string, replyTo?: string): boolean {
+    return this.send(
+      replyTo ? { type: 'ChatMessage', text, reply_to: replyTo } : { type: 'ChatMessage', text },
+    );
+  }
+
+  editMessage(messageId: string, newText: string): boolean {
+    return this.send({ type: 'EditMessage', message_id: messageId, new_text: newText });
+  }
+
+  deleteMessage(messageId: string): boolean {
+    return this.send({ type: 'DeleteMessage', message_id: messageId });
+  }
+
+  private rebuildNeeded(state: AppStore, previous: AppStore): boolean {
+    if (state.currentUser?.id !== previous.currentUser?.id) return true;
+    return this.mode === 'voice' && state.audioSettings !== previous.audioSettings;
+  }
+
+  private rebuild(): void {
+    this.tearDown();
+    this.begin();
+  }
+
+  /** Connects when a user is signed in; without one the connection stays idle. */
+  private begin(): void {
+    const userId = this.deps.store.getState().currentUser?.id;
+    if (!userId || !this.roomId) return;
+    this.active = true;
+    if (this.mode === 'voice' && this.deps.createMediaPath) {
+      this.media = this.deps.createMediaPath(this.linkFor(userId));
+    }
+    this.connect();
+  }
+
+  private linkFor(userId: string): RoomLink {
+    return {
+      roomId: this.roomId,
+      userId,
+      send: (message) => this.send(message),
+      rejoin: () => void this.send({ type: 'JoinRoom', room_id: this.roomId }),
+      isActive: () => this.active,
+    };
+  }
+
+  private connect(): void {
+    if (this.socket?.isOpenOrConnecting()) return;
+    let current: GatewaySocket;
+    try {
+      current = this.openSocket(this.deps.endpoints.gatewayUrl(), {
+        onOpen: () => {
+          if (this.socket === current) this.send({ type: 'Identify', token: this.token() ?? '' });
+        },
+        onMessage: (data) => {
+          if (this.socket === current) this.receive(data);
+        },
+        onClose: () => {
+          if (this.socket === current) this.socketClosed();
+        },
+        onError: () => console.warn('voice ws error'),
+      });
+    } catch (error) {
+      console.warn('voice ws error', error);
+      this.scheduleReconnect();
+      return;
+    }
+    this.socket = current;
+  }
+
+  private socketClosed(): void {
+    this.media?.socketClosed();
+    if (this.active) this.scheduleReconnect();
+  }
+
+  private scheduleReconnect(): void {
+    clearTimeout(this.reconnectTimer);
+    this.reconnectTimer = setTimeout(() => {
+      this.reconnectTimer = undefined;
+      if (!this.active) return;
+      this.socket = null;
+      this.connect();
+    }, ROOM_RECONNECT_MS);
+  }
+
+  private receive(data: unknown): void {
+    const frame = parseJsonObject(typeof data === 'string' ? data : '');
+    const type = textField(frame, 'type');
+    if (type === 'Identified') {
+      this.send({ type: 'JoinRoom', room_id: this.roomId });
+    } else if (type === 'ChatDenied' || type === 'VoiceDenied') {
+      this.deps.store.getState().pushToast({
+        text: textField(frame, 'message', DENIED_TEXT),
+        type: 'error',
+      });
+    } else if (MEDIA_FRAMES.has(type)) {
+      this.media?.handle(frame);
+    }
+  }
+
+  private send(message: GatewayMessage): boolean {
+    if (!this.socket?.isOpen()) return false;
+    this.socket.send(JSON.stringify(message));
+    return true;
+  }
+
+  private tearDown(): void {
+    this.active = false;
+    clearTimeout(this.reconnectTimer);
+    this.reconnectTimer = undefined;
+    const socket = this.socket;
+    if (socket?.isOpen()) socket.send(JSON.stringify({ type: 'LeaveRoom' }));
+    this.socket = null;
+    socket?.close();
+    this.media?.tearDown();
+    this.media = null;
+  }
+}
