@@ -7,7 +7,7 @@ import { scheduleShortcutRepair } from '../../core/host/shortcutRepair';
 import { notificationBridgeHandlers } from '../../core/notifications/notificationBridge';
 import { startEndpointSupervision } from '../../core/service/supervision';
 import type { AppStore } from '../../core/store/slice';
-import { pushCloseBehaviorToHost } from '../../core/store/slices/closeBehavior';
+import { pushCloseBehaviorToHost } from '../../preferences/closeBehavior';
 import { preloadMainLayout } from './mainLayout/lazyMainLayout';
 import type { RootServices } from './rootServices';
 import { runStartupSignInCheck } from './startupSignInCheck';

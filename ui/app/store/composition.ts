@@ -25,8 +25,8 @@ import {
   type PersistedState,
 } from '../../core/store/persistence/persistedState';
 import type { AppStore, StoreContext } from '../../core/store/slice';
-import { createCloseBehaviorSlice } from '../../core/store/slices/closeBehavior';
-import { createInterfacePreferencesSlice } from '../../core/store/slices/interfacePreferences';
+import { createCloseBehaviorSlice } from '../../preferences/closeBehavior';
+import { createInterfacePreferencesSlice } from '../../preferences/interfacePreferences';
 import { createReadsSlice } from '../../core/store/slices/reads';
 import { createSelectionSlice } from '../../core/store/slices/selection';
 import { createServersSlice } from '../../core/store/slices/servers';

@@ -1,6 +1,6 @@
-import type { Language, Theme } from '../records';
-import type { SliceCreator } from '../slice';
-import { changes } from '../stateChanges';
+import type { Language, Theme } from '../core/store/records';
+import type { SliceCreator } from '../core/store/slice';
+import { changes } from '../core/store/stateChanges';
 
 export interface InterfacePreferencesActions {
   /** The language of the text catalogue. */
@@ -9,7 +9,7 @@ export interface InterfacePreferencesActions {
   setTheme(theme: Theme): void;
 }
 
-declare module '../slice' {
+declare module '../core/store/slice' {
   // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
   interface AppStore extends InterfacePreferencesActions {}
 }

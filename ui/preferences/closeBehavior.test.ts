@@ -1,5 +1,5 @@
-import { installFakeHost, removeFakeHost } from '../../testing/fakeHost';
-import { createTestStore } from '../../../app/testing/testStore';
+import { installFakeHost, removeFakeHost } from '../core/testing/fakeHost';
+import { createTestStore } from '../app/testing/testStore';
 import { pushCloseBehaviorToHost } from './closeBehavior';
 
 afterEach(() => {

@@ -1,15 +1,15 @@
 import type { StoreApi } from 'zustand';
-import { callHost } from '../../host/bridge';
-import type { CloseBehavior } from '../records';
-import type { AppStore, SliceCreator } from '../slice';
-import { changes } from '../stateChanges';
+import { callHost } from '../core/host/bridge';
+import type { CloseBehavior } from '../core/store/records';
+import type { AppStore, SliceCreator } from '../core/store/slice';
+import { changes } from '../core/store/stateChanges';
 
 export interface CloseBehaviorActions {
   /** Stores what closing the window does and tells the host, when there is one. */
   setCloseBehavior(value: CloseBehavior): void;
 }
 
-declare module '../slice' {
+declare module '../core/store/slice' {
   // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
   interface AppStore extends CloseBehaviorActions {}
 }
