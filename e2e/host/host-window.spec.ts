@@ -3,6 +3,7 @@ import { mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { expect, test } from '@playwright/test';
+import { deployment } from '../support/deployment';
 import { DevToolsPage } from './devtools-page';
 import {
   exitOf,
@@ -69,7 +70,9 @@ test('the host window: bridge commands, close to tray, show again, close to exit
       );
       // The interface takes the invite once at start, so by now the host has handed it out.
       expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('get_startup_invite')`)).toBeNull();
-      expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('get_app_version')`)).toBe('0.7.22');
+      expect(await page.evaluate(`__ZEPHRO_HOST__.invoke('get_app_version')`)).toBe(
+        deployment.version,
+      );
 
       const refusals = await page.evaluate<string[]>(`Promise.all([
         ['no_such_command', {}], ['greet', {}], ['greet', { name: 42 }], ['greet', 'Ada'],
