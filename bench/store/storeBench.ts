@@ -1,8 +1,6 @@
 import type { ServiceApi } from "../../ui/core/service/serviceApi";
-import {
-  createAppStore,
-  type AppStoreHook,
-} from "../../ui/app/store/composition";
+import { createAppStore } from "../../ui/app/store/composition";
+import type { AppStoreHook } from "../../ui/core/store/slice";
 import { mapServer } from "../../ui/core/store/wireMapping";
 import {
   MESSAGES,
