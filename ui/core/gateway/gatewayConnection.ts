@@ -1,12 +1,12 @@
 import type { ServiceEndpoints } from '../service/endpoints';
 import { getToken } from '../service/token';
-import { parseJsonObject } from '../json';
 import { notifyChatMessage, type ChatEvent } from '../notifications/chatNotification';
 import type { AppStoreHook } from '../store/slice';
-import type { CurrentUser, GatewayMessage } from '../store/records';
+import type { CurrentUser } from '../store/records';
 import { ownEntry } from '../store/stateChanges';
 import type { FrameContext, FrameHandler } from './frameContext';
-import { openWebSocket, type GatewaySocket, type OpenGatewaySocket } from './gatewaySocket';
+import { ReconnectingSocket } from '../socket/reconnectingSocket';
+import type { OpenGatewaySocket } from '../socket/webSocket';
 
 /** Every reconnection waits this long; there is no back-off. */
 export const GATEWAY_RECONNECT_MS = 2500;
@@ -37,20 +37,13 @@ export interface GatewayDeps {
  */
 export function startGatewayConnection(deps: GatewayDeps): () => void {
   const { store, endpoints, handleFrame } = deps;
-  const openSocket = deps.openSocket ?? openWebSocket;
   const token = deps.token ?? getToken;
   const reloadApp = deps.reloadApp ?? (() => window.location.reload());
   const notify = deps.notifyChatMessage ?? notifyChatMessage;
 
-  let socket: GatewaySocket | null = null;
-  let reconnectTimer: ReturnType<typeof setTimeout> | undefined;
   // The largest event number seen; after a reconnect the service replays what came later.
   let lastEventId = 0;
   const typingTimers = new Set<ReturnType<typeof setTimeout>>();
-
-  const sendOn = (target: GatewaySocket, message: GatewayMessage) => {
-    if (target.isOpen()) target.send(JSON.stringify(message));
-  };
 
   // What the frame handlers use; frames reach them only from the current socket.
   const context: FrameContext = {
@@ -61,7 +54,7 @@ export function startGatewayConnection(deps: GatewayDeps): () => void {
       sendWsMessage?.({ type: 'SetStatus', status: myStatus });
       sendWsMessage?.({ type: 'SetActivity', activity: myActivity });
       sendWsMessage?.({ type: 'SetCustomStatus', custom_status: myCustomStatus });
-      if (socket && lastEventId > 0) sendOn(socket, { type: 'Resync', last_seq: lastEventId });
+      if (lastEventId > 0) socket.send({ type: 'Resync', last_seq: lastEventId });
     },
     resyncTooOld: reloadApp,
     expireTypingMark(roomId, userId, at) {
@@ -79,63 +72,34 @@ export function startGatewayConnection(deps: GatewayDeps): () => void {
     },
   };
 
-  function receive(data: unknown) {
-    // Anything but a JSON object is dropped; the connection stays up.
-    const frame = parseJsonObject(typeof data === 'string' ? data : '');
-    const eventId = frame.ev_id;
-    if (typeof eventId === 'number' && eventId > lastEventId) lastEventId = eventId;
-    handleFrame(frame, context);
-  }
-
-  function scheduleReconnect() {
-    clearTimeout(reconnectTimer);
-    reconnectTimer = setTimeout(() => {
-      reconnectTimer = undefined;
-      if (store.getState().currentUser) connect();
-    }, GATEWAY_RECONNECT_MS);
-  }
-
-  function connect() {
-    if (socket?.isOpenOrConnecting()) return;
-    let current: GatewaySocket;
-    try {
-      current = openSocket(endpoints.gatewayUrl(), {
-        onOpen() {
-          if (socket !== current) return;
-          sendOn(current, { type: 'Identify', token: token() ?? '' });
-          store.getState().setSendWsMessage((message) => sendOn(current, message));
-        },
-        onMessage(data) {
-          // Frames still arriving on a replaced socket are left to the resync of its successor.
-          if (socket === current) receive(data);
-        },
-        onClose() {
-          if (socket !== current) return;
-          socket = null;
-          store.getState().setSendWsMessage(null);
-          scheduleReconnect();
-        },
-      });
-    } catch (error) {
-      console.error('gateway: could not open the socket:', error);
-      scheduleReconnect();
-      return;
-    }
-    socket = current;
-  }
+  const socket = new ReconnectingSocket({
+    url: () => endpoints.gatewayUrl(),
+    openSocket: deps.openSocket,
+    reconnectMs: GATEWAY_RECONNECT_MS,
+    mayReconnect: () => Boolean(store.getState().currentUser),
+    onOpen() {
+      socket.send({ type: 'Identify', token: token() ?? '' });
+      store.getState().setSendWsMessage((message) => void socket.send(message));
+    },
+    // Frames a replaced socket still had on the way never arrive here: the resync of its
+    // successor asks for them again.
+    onFrame(frame) {
+      const eventId = frame.ev_id;
+      if (typeof eventId === 'number' && eventId > lastEventId) lastEventId = eventId;
+      handleFrame(frame, context);
+    },
+    onClose: () => store.getState().setSendWsMessage(null),
+    onOpenFailed: (error) => console.error('gateway: could not open the socket:', error),
+  });
 
   function tearDown() {
-    clearTimeout(reconnectTimer);
-    reconnectTimer = undefined;
-    const previous = socket;
-    socket = null;
-    previous?.close();
+    socket.close();
     store.getState().setSendWsMessage(null);
   }
 
   function rebuild() {
     tearDown();
-    if (store.getState().currentUser) connect();
+    if (store.getState().currentUser) socket.connect();
     else lastEventId = 0;
   }
 

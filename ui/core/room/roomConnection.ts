@@ -1,10 +1,7 @@
 import { textField } from '../gateway/frameFields';
-import {
-  openWebSocket,
-  type GatewaySocket,
-  type OpenGatewaySocket,
-} from '../gateway/gatewaySocket';
-import { parseJsonObject, type JsonObject } from '../json';
+import type { JsonObject } from '../json';
+import { ReconnectingSocket } from '../socket/reconnectingSocket';
+import type { OpenGatewaySocket } from '../socket/webSocket';
 import type { ServiceEndpoints } from '../service/endpoints';
 import { getToken } from '../service/token';
 import type { AppStore, AppStoreHook } from '../store/slice';
@@ -70,10 +67,8 @@ export interface RoomConnectionDeps {
  * the service node changes (and, in voice mode, the audio settings), and ends at `stop`.
  */
 export class RoomConnection {
-  private readonly openSocket: OpenGatewaySocket;
   private readonly token: () => string | null;
-  private socket: GatewaySocket | null = null;
-  private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
+  private readonly socket: ReconnectingSocket;
   private active = false;
   private media: RoomMediaPath | null = null;
   private stopWatching: (() => void) | null = null;
@@ -83,8 +78,18 @@ export class RoomConnection {
     readonly mode: RoomMode,
     private readonly deps: RoomConnectionDeps,
   ) {
-    this.openSocket = deps.openSocket ?? openWebSocket;
     this.token = deps.token ?? getToken;
+    this.socket = new ReconnectingSocket({
+      url: () => deps.endpoints.gatewayUrl(),
+      openSocket: deps.openSocket,
+      reconnectMs: ROOM_RECONNECT_MS,
+      mayReconnect: () => this.active,
+      onOpen: () => void this.send({ type: 'Identify', token: this.token() ?? '' }),
+      onFrame: (frame) => this.receive(frame),
+      onClose: () => this.media?.socketClosed(),
+      onOpenFailed: (error) => console.warn('voice ws error', error),
+      onError: () => console.warn('voice ws error'),
+    });
   }
 
   /** Starts the connection, and watches what makes it start afresh, until {@link stop}. */
@@ -142,7 +147,7 @@ export class RoomConnection {
     if (this.mode === 'voice' && this.deps.createMediaPath) {
       this.media = this.deps.createMediaPath(this.linkFor(userId));
     }
-    this.connect();
+    this.socket.connect();
   }
 
   private linkFor(userId: string): RoomLink {
@@ -155,47 +160,7 @@ export class RoomConnection {
     };
   }
 
-  private connect(): void {
-    if (this.socket?.isOpenOrConnecting()) return;
-    let current: GatewaySocket;
-    try {
-      current = this.openSocket(this.deps.endpoints.gatewayUrl(), {
-        onOpen: () => {
-          if (this.socket === current) this.send({ type: 'Identify', token: this.token() ?? '' });
-        },
-        onMessage: (data) => {
-          if (this.socket === current) this.receive(data);
-        },
-        onClose: () => {
-          if (this.socket === current) this.socketClosed();
-        },
-        onError: () => console.warn('voice ws error'),
-      });
-    } catch (error) {
-      console.warn('voice ws error', error);
-      this.scheduleReconnect();
-      return;
-    }
-    this.socket = current;
-  }
-
-  private socketClosed(): void {
-    this.media?.socketClosed();
-    if (this.active) this.scheduleReconnect();
-  }
-
-  private scheduleReconnect(): void {
-    clearTimeout(this.reconnectTimer);
-    this.reconnectTimer = setTimeout(() => {
-      this.reconnectTimer = undefined;
-      if (!this.active) return;
-      this.socket = null;
-      this.connect();
-    }, ROOM_RECONNECT_MS);
-  }
-
-  private receive(data: unknown): void {
-    const frame = parseJsonObject(typeof data === 'string' ? data : '');
+  private receive(frame: JsonObject): void {
     const type = textField(frame, 'type');
     if (type === 'Identified') {
       this.send({ type: 'JoinRoom', room_id: this.roomId });
@@ -210,19 +175,13 @@ export class RoomConnection {
   }
 
   private send(message: GatewayMessage): boolean {
-    if (!this.socket?.isOpen()) return false;
-    this.socket.send(JSON.stringify(message));
-    return true;
+    return this.socket.send(message);
   }
 
   private tearDown(): void {
     this.active = false;
-    clearTimeout(this.reconnectTimer);
-    this.reconnectTimer = undefined;
-    const socket = this.socket;
-    if (socket?.isOpen()) socket.send(JSON.stringify({ type: 'LeaveRoom' }));
-    this.socket = null;
-    socket?.close();
+    this.socket.send({ type: 'LeaveRoom' });
+    this.socket.close();
     this.media?.tearDown();
     this.media = null;
   }

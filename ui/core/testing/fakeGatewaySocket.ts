@@ -1,8 +1,4 @@
-import type {
-  GatewaySocket,
-  GatewaySocketEvents,
-  OpenGatewaySocket,
-} from '../gateway/gatewaySocket';
+import type { GatewaySocket, GatewaySocketEvents, OpenGatewaySocket } from '../socket/webSocket';
 import type { GatewayMessage } from '../store/records';
 
 /** A socket driven by the test: it opens, receives and drops when told to. */
