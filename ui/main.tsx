@@ -1,5 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { UpdateCenter } from './app/updates/UpdateCenter';
 import { AppRoot } from './core/root/AppRoot';
 import type { RootServices } from './core/root/rootServices';
 import { serviceEndpoints } from './core/service/endpoints';
@@ -24,6 +25,7 @@ if (rootElement) {
   createRoot(rootElement).render(
     <StrictMode>
       <AppRoot services={services} />
+      <UpdateCenter />
     </StrictMode>,
   );
 }
