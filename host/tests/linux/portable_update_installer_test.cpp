@@ -3,11 +3,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/updates/portable_folder.h"
 #include "platform/update_installer.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -15,13 +14,11 @@ namespace fs = std::filesystem;
 using zephro::platform::installRefusal;
 using zephro::platform::installVerifiedPackage;
 
-class PortableInstall : public testing::Test {
+class PortableInstall : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("zephro-install-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
+        ScratchFolderTest::SetUp();
+        root_ = scratch();
         app_ = root_ / "apps/zephro";
         makeFolder(app_, "old");
         write(app_ / "only-in-the-old-release.txt", "old");
@@ -29,17 +26,6 @@ protected:
         const std::string command = "tar --format=ustar -czf '" + package().string() + "' -C '" +
                                     (root_ / "new").string() + "' zephro";
         ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    static void write(const fs::path& file, const std::string& text) {
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    static std::string read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
     static void makeFolder(const fs::path& folder, const std::string& release) {
         fs::create_directories(folder);
@@ -81,7 +67,7 @@ TEST_F(PortableInstall, LeavesTheFolderAsItWasWhenItMayNotOrCannotInstall) {
     fs::resize_file(package(), fs::file_size(package()) / 2);
     const auto damaged = installVerifiedPackage(package(), app_);
     ASSERT_NE(damaged, std::nullopt);
-    EXPECT_NE(damaged->find("повреждён"), std::string::npos) << *damaged;
+    EXPECT_NE(damaged->find("не изменены"), std::string::npos) << *damaged;
     unchanged();
 
     // Installed by the package manager.

@@ -2,12 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "core/updates/minisign.h"
-#include "minisign_fixture.h"
+#include "scratch_folder.h"
 
 namespace {
+
+// Key pairs and signatures made by the minisign tool itself, in a temporary folder.
+class MinisignTool : public ScratchFolderTest {
+protected:
+    std::filesystem::path path(const std::string& name) const { return scratch() / name; }
+    // A new key pair: `name`.pub and `name`.key.
+    void generateKey(const std::string& name) const {
+        run("minisign -G -W -f -p " + quoted(path(name + ".pub")) + " -s " +
+            quoted(path(name + ".key")));
+    }
+
+    // The text of `file`'s signature by key `name`, pre-hashed unless `legacy`.
+    std::string sign(const std::filesystem::path& file, const std::string& name,
+                     bool legacy = false) const {
+        const auto signature = path("signature.minisig");
+        run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
+            quoted(path(name + ".key")) + " -x " + quoted(signature) + " -t 'zephro 0.7.23' -m " +
+            quoted(file));
+        return read(signature);
+    }
+
+private:
+    static std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+    static void run(const std::string& command) {
+        ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
+    }
+};
 
 using namespace zephro_lib::updates;
 
@@ -31,9 +60,7 @@ std::string withSignatureBytes(const std::string& signatureFile, Change change) 
     return comment + "\n" + encoded + "\n" + rest;
 }
 
-using Minisign = MinisignTool;
-
-TEST_F(Minisign, VerifiesOnlyThePackageTheTrustedKeySigned) {
+TEST_F(MinisignTool, VerifiesOnlyThePackageTheTrustedKeySigned) {
     generateKey("trusted");
     generateKey("other");
     const auto package = path("zephro.tar.gz");
@@ -82,7 +109,7 @@ TEST_F(Minisign, VerifiesOnlyThePackageTheTrustedKeySigned) {
     }
 }
 
-TEST_F(Minisign, ReadsTheKeyFromItsFileAndFromTheBuildSetting) {
+TEST_F(MinisignTool, ReadsTheKeyFromItsFileAndFromTheBuildSetting) {
     generateKey("trusted");
     const std::string file = read(path("trusted.pub"));
     const auto key = parseMinisignPublicKey(file);

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "core/updates/portable_folder.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -12,23 +12,19 @@ namespace fs = std::filesystem;
 using namespace zephro_lib::updates;
 
 // Archives made by GNU tar, as `make package` makes them, in a temporary folder.
-class PortableArchive : public testing::Test {
+class PortableArchive : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zephro-archive-" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
+        ScratchFolderTest::SetUp();
+        dir_ = scratch();
         fs::create_directories(dir_ / "source/zephro/resources");
         write("source/zephro/zephro", "#!/bin/sh\n");
         fs::permissions(dir_ / "source/zephro/zephro", fs::perms(0755));
         write("source/zephro/zephro-portable.txt", "portable\n");
         write("source/zephro/resources/icon.png", std::string(3000, 'i'));
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void write(const std::string& name, const std::string& contents) {
-        std::ofstream(dir_ / name, std::ios::binary) << contents;
+        ScratchFolderTest::write(dir_ / name, contents);
     }
 
     // Archives source/`folder` with tar's extra `options`.

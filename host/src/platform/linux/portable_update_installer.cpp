@@ -90,7 +90,8 @@ std::optional<std::string> installVerifiedPackage(const fs::path& package,
     if (problem) {
         std::cerr << "[updater] " << *problem << '\n';
         discardStaging();
-        return "Пакет обновления повреждён или неполон: файлы приложения не изменены.";
+        return "Не удалось распаковать обновление (пакет повреждён или на диске нет места): "
+               "файлы приложения не изменены.";
     }
     if (!flushTree(plan.staging)) {
         discardStaging();
