@@ -2,7 +2,7 @@
 # `make test` runs every suite. Both install what is missing first.
 SHELL := /bin/bash
 
-.PHONY: run test build bench deps
+.PHONY: run test build bench deps package
 
 deps:
 	@scripts/install-deps
@@ -18,3 +18,7 @@ run: build
 
 bench: build
 	@scripts/bench
+
+# Release packages (not part of `make test`): see scripts/package.
+package: build
+	@scripts/package

@@ -112,6 +112,43 @@ TEST(NetworkHttpGetter, RunsOnAWorkerThreadAsTheHostUsesIt) {
     EXPECT_EQ(reply->body, "image");
 }
 
+// Keeps what a download delivers; refuses chunks after `capacity` bytes.
+struct CollectingSink final : zephro_lib::DownloadSink {
+    explicit CollectingSink(std::size_t capacity = 1 << 20) : capacity(capacity) {}
+    void started(std::optional<std::uint64_t> length) override {
+        ++starts;
+        contentLength = length;
+    }
+    bool received(std::string_view chunk) override {
+        if (body.size() + chunk.size() > capacity) return false;
+        body += chunk;
+        return true;
+    }
+    std::size_t capacity;
+    int starts = 0;
+    std::optional<std::uint64_t> contentLength;
+    std::string body;
+};
+
+TEST(NetworkHttpGetter, DownloadsOnlyASuccessfulBodyIntoTheSink) {
+    LocalHttpServer server;
+    const auto http = zephro::platform::makeHttpGetter();
+
+    CollectingSink ok;
+    EXPECT_EQ(http->download(server.url("/moved"), 4s, notLocalhost, ok), 200);
+    EXPECT_EQ(ok.starts, 1);
+    EXPECT_EQ(ok.contentLength, 5u);
+    EXPECT_EQ(ok.body, "image");
+
+    CollectingSink missing;
+    EXPECT_EQ(http->download(server.url("/missing"), 4s, notLocalhost, missing), 404);
+    EXPECT_EQ(missing.starts, 0);
+    EXPECT_EQ(missing.body, "");
+
+    CollectingSink full(2);  // a disk that fills up
+    EXPECT_EQ(http->download(server.url("/ok"), 4s, notLocalhost, full), std::nullopt);
+}
+
 TEST(NetworkHttpGetter, GivesUpAtTheTimeLimit) {
     LocalHttpServer server;
     const auto started = std::chrono::steady_clock::now();

@@ -28,6 +28,13 @@ public:
         return reply_;
     }
 
+    std::optional<int> download(const std::string&, std::chrono::milliseconds,
+                                const std::function<bool(std::string_view)>&,
+                                zephro_lib::DownloadSink&) override {
+        ADD_FAILURE() << "toast avatars are fetched whole";
+        return std::nullopt;
+    }
+
     std::vector<std::string> requested;
     std::chrono::milliseconds limit{};
     std::function<bool(std::string_view)> redirectRule;

@@ -11,6 +11,7 @@
 #include "app/external_link_opener.h"
 #include "app/host_bridge.h"
 #include "app/main_window.h"
+#include "app/update_facility.h"
 #include "core/app_state.h"
 #include "core/deployment_settings.h"
 #include "core/foreground_process.h"
@@ -123,6 +124,27 @@ std::vector<zephro_lib::CommandSpec> hostCommands(CommandServices& s) {
                  case LinkOpening::Failed:
                      reply(CommandError{"open_external_link: no program could open the link"});
                      break;
+             }
+         }},
+        {"check_for_update",
+         {},
+         [&s](const CommandArguments&, const Reply& reply) {
+             s.blockingWork.start([&s, reply] { reply(s.updates.check()); });
+         }},
+        {"install_update",
+         {"version"},
+         [&s](const CommandArguments& args, const Reply& reply) {
+             s.blockingWork.start([&s, reply, version = args.text("version")] {
+                 reply(s.updates.install(version));
+             });
+         }},
+        {"restart_app",
+         {},
+         [&s](const CommandArguments&, const Reply& reply) {
+             if (s.updates.requestRestart()) {
+                 reply(Json(nullptr));
+             } else {
+                 reply(CommandError{"restart_app: the application's executable is missing"});
              }
          }},
         {"get_sign_in_token",

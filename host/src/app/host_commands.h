@@ -21,6 +21,7 @@ namespace zephro {
 
 class HostEvents;
 class MainWindow;
+class UpdateFacility;
 
 // What the commands act on; everything outlives the dispatcher.
 struct CommandServices {
@@ -32,6 +33,7 @@ struct CommandServices {
     platform::ChatNotifier& notifier;  // lives on the event loop's thread
     zephro_lib::HttpGetter& avatarFetch;
     QThreadPool& blockingWork;  // for commands that must not stall the event loop
+    UpdateFacility& updates;
 };
 
 // Every command the page can call, with its arguments: the interface's commands and the host

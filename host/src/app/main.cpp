@@ -20,6 +20,7 @@
 #include "app/injected_scripts.h"
 #include "app/main_window.h"
 #include "app/tray_icon.h"
+#include "app/update_facility.h"
 #include "app/web_engine_setup.h"
 #include "core/app_state.h"
 #include "core/deployment_settings.h"
@@ -29,18 +30,14 @@
 #include "platform/display.h"
 #include "platform/foreground_window_probe.h"
 #include "platform/http_getter.h"
+#include "platform/update_installer.h"
 #include "platform/url_protocol.h"
 
-int main(int argc, char* argv[]) {
-    if (const auto problem = zephro::platform::displayProblem()) {
-        std::cerr << "zephro: " << *problem << '\n';
-        return 1;
-    }
+namespace {
 
-    // Facilities that must exist before the toolkit starts.
-    zephro::registerAppScheme();
-    zephro::configureEngine();
-
+// The window's whole life. A restart the page asked for is left in `restart`, to start once
+// the engine and its profile are gone.
+int runWindow(int& argc, char* argv[], zephro::RestartRequest& restart) {
     const std::vector<std::string> arguments(argv, argv + argc);
     zephro_lib::AppState state(zephro_lib::findStartupInvite(arguments));
 
@@ -66,9 +63,16 @@ int main(int argc, char* argv[]) {
             events.emitEvent(zephro::kNotificationClickedEvent, channelId);
         });
     const auto avatarFetch = zephro::platform::makeHttpGetter();
+    const auto updateFetch = zephro::platform::makeHttpGetter();
+    zephro::UpdateFacility updates({std::string(zephro::deployment::kUpdateManifestUrl),
+                                    std::string(zephro::deployment::kVersion),
+                                    std::string(zephro::deployment::kUpdatePublicKey),
+                                    QCoreApplication::applicationDirPath().toStdString()},
+                                   *updateFetch, events, restart);
     QThreadPool blockingWork;
     zephro::CommandServices services{state,        window,    events,       *foregroundProbe,
-                                     *credentials, *notifier, *avatarFetch, blockingWork};
+                                     *credentials, *notifier, *avatarFetch, blockingWork,
+                                     updates};
     const zephro_lib::CommandDispatcher dispatcher(zephro::hostCommands(services));
     zephro::CommandChannel commands(dispatcher, page, nullptr);
 
@@ -95,5 +99,25 @@ int main(int argc, char* argv[]) {
     window.show();
     const int exitCode = QApplication::exec();
     blockingWork.waitForDone();
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (const auto problem = zephro::platform::displayProblem()) {
+        std::cerr << "zephro: " << *problem << '\n';
+        return 1;
+    }
+
+    // Facilities that must exist before the toolkit starts.
+    zephro::registerAppScheme();
+    zephro::configureEngine();
+
+    zephro::RestartRequest restart;
+    const int exitCode = runWindow(argc, argv, restart);
+    if (restart.executable && !zephro::platform::startDetached(*restart.executable)) {
+        std::cerr << "zephro: could not start " << *restart.executable << " again\n";
+    }
     return exitCode;
 }

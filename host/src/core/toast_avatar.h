@@ -18,6 +18,17 @@ struct HttpReply {
     std::string body;
 };
 
+// Receives a download's body as it arrives.
+class DownloadSink {
+public:
+    virtual ~DownloadSink() = default;
+
+    // Once, before the first chunk; the size when the server announced one.
+    virtual void started(std::optional<std::uint64_t> contentLength) = 0;
+    // False stops the download (the chunk could not be kept).
+    virtual bool received(std::string_view chunk) = 0;
+};
+
 class HttpGetter {
 public:
     virtual ~HttpGetter() = default;
@@ -29,6 +40,13 @@ public:
     virtual std::optional<HttpReply> get(
         const std::string& url, std::chrono::milliseconds timeLimit,
         const std::function<bool(std::string_view host)>& mayConnectTo) = 0;
+
+    // The same request for a large body: a 200 answer's body goes to `sink` as it arrives, and
+    // the final status is answered; any other status delivers nothing to the sink. Nothing on a
+    // transport failure, a time-out, a refused host or a sink that stopped.
+    virtual std::optional<int> download(
+        const std::string& url, std::chrono::milliseconds timeLimit,
+        const std::function<bool(std::string_view host)>& mayConnectTo, DownloadSink& sink) = 0;
 };
 
 inline constexpr std::chrono::milliseconds kAvatarFetchLimit{4000};

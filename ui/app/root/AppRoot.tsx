@@ -7,6 +7,7 @@ import { chooseScreen } from './screenChoice';
 import { SignInScreen } from './signIn/SignInScreen';
 import { useStartupDuties } from './startupDuties';
 import { ToastStack } from './ToastStack';
+import { UpdateCenter } from '../updates/UpdateCenter';
 import './AppRoot.css';
 
 /** The top-level view: the screen the session calls for, and the toasts above it. */
@@ -32,6 +33,7 @@ function RootScreens({ services }: { services: RootServices }) {
       {screen === 'signIn' && <SignInScreen services={services} />}
       {screen === 'main' && <MainLayoutOnceLoaded fallback={<LoadingScreen />} />}
       <ToastStack />
+      <UpdateCenter />
     </>
   );
 }

@@ -16,7 +16,24 @@ export interface HostCommands {
   get_sign_in_token: { args: undefined; result: string | null };
   /** An empty token removes the stored one. */
   set_sign_in_token: { args: { token: string }; result: null };
+  /** The newer release the update manifest offers, or null; rejects when the check fails. */
+  check_for_update: { args: undefined; result: HostUpdateRelease | null };
+  /** Downloads, verifies and installs the release the last check offered. */
+  install_update: { args: { version: string }; result: null };
+  restart_app: { args: undefined; result: null };
 }
+
+export interface HostUpdateRelease {
+  version: string;
+  notes: string;
+  pub_date: string;
+}
+
+/** Progress of `install_update`'s download, in this order. */
+export type HostUpdateDownload =
+  | { event: 'Started'; contentLength?: number }
+  | { event: 'Progress'; chunkLength: number }
+  | { event: 'Finished' };
 
 export type HostCommand = keyof HostCommands;
 
@@ -31,6 +48,7 @@ export interface HostEvents {
   'zephro-window-shown': null;
   /** The room id given to `notify_chat` for the toast that was clicked (possibly empty). */
   'zephro-notification-clicked': string;
+  'zephro-update-download': HostUpdateDownload;
 }
 
 export type HostEvent = keyof HostEvents;
