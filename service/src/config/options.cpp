@@ -78,6 +78,7 @@ std::optional<std::string> normalise_http_origin(const std::string& text) {
 std::string usage_text() {
     return "usage: zephro-service [--listen HOST:PORT] [--data DIR] [--node-url URL]\n"
            "                      [--peer URL ...] [--allow-origin ORIGIN ...]\n"
+           "                      [--image-origin ORIGIN ...]\n"
            "                      [--updates-dir DIR] [--livekit-url URL --livekit-key KEY]\n"
            "       zephro-service --check-integrity [--data DIR]\n"
            "\n"
@@ -89,6 +90,8 @@ std::string usage_text() {
            "  --allow-origin ORIGIN   a web origin allowed to call the service (repeatable);\n"
            "                          zephro-app://main and the dev server on port 5173 always "
            "are\n"
+           "  --image-origin ORIGIN   an https origin avatars and banners may point to\n"
+           "                          (repeatable); without it any https address is allowed\n"
            "  --updates-dir DIR       serve /updates/latest.json and the packages it names\n"
            "  --livekit-url URL       LiveKit media server for voice (ws://, wss://, http://,\n"
            "                          https://); needs --livekit-key and a secret\n"
@@ -150,6 +153,14 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
                     "--allow-origin needs an origin, e.g. http://127.0.0.1:4173"};
             }
             config.allowed_origins.push_back(*origin);
+        } else if (flag == "--image-origin") {
+            const auto text = value();
+            const auto origin = text ? normalise_http_origin(*text) : std::nullopt;
+            if (!origin || !origin->starts_with("https://")) {
+                return CommandLineError{
+                    "--image-origin needs an https:// origin, e.g. https://images.example.org"};
+            }
+            config.image_origins.push_back(*origin);
         } else if (flag == "--updates-dir") {
             const auto text = value();
             if (!text || text->empty()) return CommandLineError{"--updates-dir needs a directory"};

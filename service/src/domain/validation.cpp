@@ -62,13 +62,6 @@ std::string validated_channel_type(const std::string& type) {
     return type;
 }
 
-std::string validated_image(const std::string& image, const char* what) {
-    if (image.size() > max_image_bytes) {
-        throw ApiError(413, std::string(what) + ": изображение больше 1 МБ");
-    }
-    return image;
-}
-
 std::optional<std::string> limited_text(const std::string& text, std::size_t max_length) {
     if (utf8_length(text) > max_length) return std::nullopt;
     return text;

@@ -11,7 +11,6 @@ namespace zephro {
 
 constexpr std::size_t max_nickname_length = 32;
 constexpr std::size_t max_name_length = 100;          // servers and channels
-constexpr std::size_t max_image_bytes = 1024 * 1024;  // avatars, icons, banners (data URLs)
 
 std::string validated_nickname(const std::string& nickname);  // trimmed, 1 to 32 characters
 // Trimmed and with ASCII letters lower-cased: the form e-mails are stored and looked up in.
@@ -20,7 +19,6 @@ std::string validated_email(const std::string& email);  // normalised, and well 
 void check_password(const std::string& password);
 std::string validated_name(const std::string& name, const char* what);  // trimmed, 1 to 100
 std::string validated_channel_type(const std::string& type);            // "text" or "voice"
-std::string validated_image(const std::string& image, const char* what);
 // Free text such as an activity or a custom status; none when it is too long.
 std::optional<std::string> limited_text(const std::string& text, std::size_t max_length);
 
