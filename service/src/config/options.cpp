@@ -1,5 +1,6 @@
 #include "config/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -14,6 +15,13 @@ std::filesystem::path default_data_dir(const EnvLookup& env) {
     const auto home = env("HOME");
     return std::filesystem::path(home && !home->empty() ? *home : ".") / ".local" / "share" /
            "zephro-service";
+}
+
+std::optional<std::size_t> parse_positive(const std::string& text) {
+    std::size_t number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || end != text.data() + text.size() || number == 0) return std::nullopt;
+    return number;
 }
 
 std::optional<std::pair<std::string, std::uint16_t>> parse_listen(const std::string& text) {
@@ -92,6 +100,9 @@ std::string usage_text() {
            "are\n"
            "  --image-origin ORIGIN   an https origin avatars and banners may point to\n"
            "                          (repeatable); without it any https address is allowed\n"
+           "  --max-connections-per-address N   open connections from one address (128)\n"
+           "  --registrations-per-hour N        new accounts from one address (60)\n"
+           "  --messages-per-second N           messages a user may send (5; bursts of 20)\n"
            "  --updates-dir DIR       serve /updates/latest.json and the packages it names\n"
            "  --livekit-url URL       LiveKit media server for voice (ws://, wss://, http://,\n"
            "                          https://); needs --livekit-key and a secret\n"
@@ -176,6 +187,22 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
             const auto text = value();
             if (!text || text->empty()) return CommandLineError{flag + " needs a value"};
             (flag == "--livekit-key" ? media.api_key : media.api_secret) = *text;
+        } else if (flag == "--max-connections-per-address" || flag == "--registrations-per-hour" ||
+                   flag == "--messages-per-second") {
+            const auto text = value();
+            const auto number = text ? parse_positive(*text) : std::nullopt;
+            if (!number) return CommandLineError{flag + " needs a positive whole number"};
+            if (flag == "--max-connections-per-address") {
+                config.max_connections_per_address = *number;
+            } else if (flag == "--registrations-per-hour") {
+                config.registrations_per_second = static_cast<double>(*number) / 3600;
+                config.registrations_burst =
+                    std::max(config.registrations_burst, static_cast<double>(*number));
+            } else {
+                config.messages_per_second = static_cast<double>(*number);
+                config.messages_burst =
+                    std::max(config.messages_burst, static_cast<double>(*number));
+            }
         } else if (flag == "--password-hash-cost") {
             const auto text = value();
             if (text == "interactive") {
