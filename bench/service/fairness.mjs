@@ -54,55 +54,43 @@ function request(agent, port, method, path, body, token) {
 const agentFrom = (localAddress, maxSockets) =>
   new http.Agent({ keepAlive: true, localAddress, maxSockets });
 
-// Runs `attempt` in `parallel` loops until `until` resolves to true.
-function loops(parallel, attempt, stopped) {
-  return Promise.all(
+// `parallel` loops of requests from one source address, each sent as soon as the previous
+// one is answered, until stopped.
+function requestFlood(localAddress, parallel, send) {
+  const agent = agentFrom(localAddress, parallel);
+  let done = false;
+  const running = Promise.all(
     Array.from({ length: parallel }, async (_, i) => {
-      for (let n = 0; !stopped(); n++) await attempt(i, n);
+      for (let n = 0; !done; n++) await send(agent, i, n);
     }),
   );
+  return {
+    stop: async () => {
+      done = true;
+      await running;
+      agent.destroy();
+    },
+  };
 }
 
 const floods = {
   alone: () => ({ stop: async () => {} }),
 
-  'wrong sign-ins ×64': (port) => {
-    const agent = agentFrom('127.0.0.2', 64);
-    let done = false;
-    const running = loops(
-      64,
-      (i, n) =>
-        request(
-          agent,
-          port,
-          'POST',
-          '/api/login',
-          JSON.stringify({ email: `ghost${i}-${n}@bench.test`, password: 'wrong-password' }),
-        ),
-      () => done,
-    );
-    return {
-      stop: async () => {
-        done = true;
-        await running;
-        agent.destroy();
-      },
-    };
-  },
+  'wrong sign-ins ×64': (port) =>
+    requestFlood('127.0.0.2', 64, (agent, i, n) =>
+      request(
+        agent,
+        port,
+        'POST',
+        '/api/login',
+        JSON.stringify({ email: `ghost${i}-${n}@bench.test`, password: 'wrong-password' }),
+      ),
+    ),
 
   '2 MB nested bodies ×4': (port) => {
-    const agent = agentFrom('127.0.0.3', 4);
     const depth = 1_000_000;
     const body = '['.repeat(depth) + ']'.repeat(depth);
-    let done = false;
-    const running = loops(4, () => request(agent, port, 'POST', '/api/login', body), () => done);
-    return {
-      stop: async () => {
-        done = true;
-        await running;
-        agent.destroy();
-      },
-    };
+    return requestFlood('127.0.0.3', 4, (agent) => request(agent, port, 'POST', '/api/login', body));
   },
 
   'idle sockets ×1000': (port) => {
@@ -110,7 +98,7 @@ const floods = {
     let done = false;
     let refused = 0;
     // Keeps 1000 connections that never send a byte; those the service closes are opened
-    // again after a pause, as a persistent attacker would.
+    // again a second later, as a persistent attacker would.
     const open = () => {
       if (done) return;
       const socket = net.connect({ host: '127.0.0.1', port, localAddress: '127.0.0.4' });
@@ -119,7 +107,7 @@ const floods = {
       socket.on('close', () => {
         sockets.delete(socket);
         refused += 1;
-        if (!done) setTimeout(open, 100);
+        if (!done) setTimeout(open, 1000);
       });
     };
     for (let i = 0; i < 1000; i++) open();

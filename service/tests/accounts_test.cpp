@@ -42,10 +42,11 @@ TEST_F(Accounts, RegisterLoginAndMeGiveTheSameUser) {
 TEST_F(Accounts, EmailsMatchInAnyCaseAndCompositionBeyondAscii) {
     // "Ä" composed at registration; decomposed ("a" + combining diaeresis) and in lower case
     // at sign-in.
-    ASSERT_EQ(register_with({{"nickname", "Änne"}, {"email", "\u00C4NNE@Example.com"},
-                             {"password", "secret"}})
-                  .status,
-              200);
+    ASSERT_EQ(
+        register_with(
+            {{"nickname", "Änne"}, {"email", "\u00C4NNE@Example.com"}, {"password", "secret"}})
+            .status,
+        200);
     const auto logged_in =
         login_with({{"email", "a\u0308nne@example.com"}, {"password", "secret"}});
     EXPECT_EQ(logged_in.status, 200) << logged_in.body;
@@ -102,9 +103,9 @@ TEST_F(Accounts, RefusesBadRegistrationsWithClearErrors) {
     // 32 Cyrillic letters are 32 characters, not 64 bytes.
     std::string long_name;
     for (int i = 0; i < 32; ++i) long_name += "ж";
-    EXPECT_EQ(
-        register_with({{"nickname", long_name}, {"email", "ok@b.c"}, {"password", "secret"}}).status,
-        200);
+    EXPECT_EQ(register_with({{"nickname", long_name}, {"email", "ok@b.c"}, {"password", "secret"}})
+                  .status,
+              200);
 }
 
 TEST_F(Accounts, WrongPasswordAndUnknownEmailAnswerAlike) {

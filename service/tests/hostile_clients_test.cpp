@@ -38,8 +38,8 @@ protected:
     // False when the health check is refused, however (a connection closed at once throws).
     bool still_serving(const std::string& from = "127.0.0.1") {
         try {
-            return http_request(port(), "GET", "/api/health", "", {.from_address = from})
-                       .status == 200;
+            return http_request(port(), "GET", "/api/health", "", {.from_address = from}).status ==
+                   200;
         } catch (const std::exception&) {
             return false;
         }
@@ -189,7 +189,8 @@ TEST_F(HostileClients, MessagesOverTheRateGetTheUsualRefusals) {
     const std::string dm = "/api/dms/dm_" + std::min(user.id, friend_user.id) + "_" +
                            std::max(user.id, friend_user.id) + "/messages";
     HttpResult last;
-    for (int i = 0; i < 30 && last.status != 429; ++i) last = post(dm, Json{{"text", "hi"}}, friend_user);
+    for (int i = 0; i < 30 && last.status != 429; ++i)
+        last = post(dm, Json{{"text", "hi"}}, friend_user);
     EXPECT_EQ(last.status, 429);
     EXPECT_TRUE(last.headers.contains("retry-after"));
 }
@@ -230,9 +231,9 @@ TEST_F(Fairness, AFlooderDoesNotStarveAnotherUsersSignInOrMessages) {
         });
     }
     const auto started = std::chrono::steady_clock::now();
-    const auto signed_in = http_request(
-        port(), "POST", "/api/login",
-        to_text(Json{{"email", "user1@zephro.test"}, {"password", "secret"}}));
+    const auto signed_in =
+        http_request(port(), "POST", "/api/login",
+                     to_text(Json{{"email", "user1@zephro.test"}, {"password", "secret"}}));
     auto room = room_socket(normal, text_channel(server));
     auto watcher = identified_socket(normal);
     room->send(Json{{"type", "ChatMessage"}, {"text", "still here"}});
@@ -252,9 +253,9 @@ protected:
     }
 
     TestUser second_session(const TestUser& user) {
-        const auto reply = http_request(
-            port(), "POST", "/api/login",
-            to_text(Json{{"email", "user1@zephro.test"}, {"password", "secret"}}));
+        const auto reply =
+            http_request(port(), "POST", "/api/login",
+                         to_text(Json{{"email", "user1@zephro.test"}, {"password", "secret"}}));
         return TestUser{user.id, reply.json["token"], user.nickname};
     }
 };

@@ -33,6 +33,11 @@ void forget_body(Call& call) {
     call.request.body.clear();
 }
 
+RetryLater too_many_sign_ins(std::chrono::seconds wait) {
+    return RetryLater(wait, "Слишком много попыток входа, повторите через " +
+                                std::to_string(wait.count()) + " с");
+}
+
 struct Registration {
     std::string nickname;
     std::string email;
@@ -94,11 +99,12 @@ void register_account(Routes& routes, Call call) {
             std::move(password), [&routes, call = std::move(call),
                                   form = std::move(form)](std::optional<std::string> hash) mutable {
                 if (!hash) return call.reply(hashing_busy);
-                routes.on_database(std::move(call), [form = std::move(form), hash = std::move(*hash)](
-                                                        db::Connection& db, Call& call) {
-                    call.reply(db.write(
-                        [&](db::WriteTx& tx) { return create_account(tx.sql(), form, hash); }));
-                });
+                routes.on_database(
+                    std::move(call), [form = std::move(form), hash = std::move(*hash)](
+                                         db::Connection& db, Call& call) {
+                        call.reply(db.write(
+                            [&](db::WriteTx& tx) { return create_account(tx.sql(), form, hash); }));
+                    });
             });
         if (!queued) reply(hashing_busy);
     });
@@ -108,6 +114,11 @@ void register_account(Routes& routes, Call call) {
 // An unknown e-mail is verified against a dummy hash, so it answers as slowly as a wrong
 // password does. Failed attempts slow further ones down, per account and per address.
 void log_in(Routes& routes, Call call) {
+    // A throttled address is answered at once, before its body costs a worker anything.
+    if (const auto wait = routes.env().login_throttle.address_wait(call.request.remote_address)) {
+        forget_body(call);
+        return call.reply(guarded([&]() -> http::Response { throw too_many_sign_ins(*wait); }));
+    }
     routes.on_database(std::move(call), [&routes](db::Connection& db, Call& call) {
         std::string email;
         std::string password;
@@ -123,8 +134,7 @@ void log_in(Routes& routes, Call call) {
         auto& throttle = routes.env().login_throttle;
         const std::string address = call.request.remote_address;
         if (const auto wait = throttle.begin(address, email)) {
-            throw RetryLater(*wait, "Слишком много попыток входа, повторите через " +
-                                        std::to_string(wait->count()) + " с");
+            throw too_many_sign_ins(*wait);
         }
         std::string user_id;
         std::string stored_hash;

@@ -1,7 +1,7 @@
 // Pictures users gave (avatars, banners, server icons), served by address to anyone: image
 // elements carry no token, and the address is only known to those who saw it.
-#include "api/routes.h"
 #include "domain/images.h"
+#include "api/routes.h"
 
 namespace zephro::api {
 

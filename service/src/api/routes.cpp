@@ -16,8 +16,7 @@ UserRecord authenticate(db::Connection& db, const std::string& authorization,
                         std::chrono::milliseconds session_lifetime) {
     if (authorization.empty()) throw ApiError(401, "Требуется вход");
     const auto token = auth::bearer_token(authorization);
-    const auto user_id =
-        token ? auth::user_for_token(db, *token, session_lifetime) : std::nullopt;
+    const auto user_id = token ? auth::user_for_token(db, *token, session_lifetime) : std::nullopt;
     auto user = user_id ? find_user(db.sql(), *user_id) : std::nullopt;
     if (!user) throw ApiError(401, "Сеанс недействителен, войдите снова");
     return std::move(*user);

@@ -2,8 +2,8 @@
 
 #include "auth/login_throttle.h"
 #include "auth/password_hasher.h"
-#include "common/rate_limiter.h"
 #include "common/json_reader.h"
+#include "common/rate_limiter.h"
 #include "config/options.h"
 #include "db/worker_pool.h"
 #include "domain/images.h"
@@ -84,7 +84,8 @@ private:
 };
 
 // The error reply for the exception being handled (call inside a catch block): an ApiError's
-// status and text (429 with Retry-After for RetryLater), 503 for a database locked too long, 500 for anything else.
+// status and text (429 with Retry-After for RetryLater), 503 for a database locked too long, 500
+// for anything else.
 http::Response current_error_reply();
 
 // Runs fn and turns what it throws into an error reply.

@@ -66,8 +66,8 @@ http::Response create_server(Ctx& ctx) {
     const auto channels = initial_channels(body);
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
-        const ServerRecord server{new_id(), name, stored_icon(tx, ctx.env.images, icon),
-                                  "", ctx.me.id};
+        const ServerRecord server{new_id(), name, stored_icon(tx, ctx.env.images, icon), "",
+                                  ctx.me.id};
         SQLite::Statement insert(sql,
                                  "INSERT INTO servers (id, name, icon, owner_id, created_at) "
                                  "VALUES (?, ?, ?, ?, ?)");

@@ -136,7 +136,8 @@ std::optional<std::string> Server::start() {
     try {
         auto connection = p.database.connect();
         if (const auto moved = move_inline_images(*connection, images)) {
-            std::cerr << "zephro-service: moved " << moved << " inline pictures to the image store\n";
+            std::cerr << "zephro-service: moved " << moved
+                      << " inline pictures to the image store\n";
         }
     } catch (const SQLite::Exception& error) {
         return "cannot open database " + p.database.file().string() + ": " + error.what();

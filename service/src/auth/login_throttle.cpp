@@ -14,8 +14,7 @@ std::chrono::seconds ceil_seconds(LoginThrottle::Clock::duration wait) {
 
 }  // namespace
 
-std::optional<std::chrono::seconds> LoginThrottle::wait_for(FailureMap& map,
-                                                            const std::string& key,
+std::optional<std::chrono::seconds> LoginThrottle::wait_for(FailureMap& map, const std::string& key,
                                                             Clock::time_point now) {
     const auto it = map.find(key);
     if (it == map.end()) return std::nullopt;
@@ -40,6 +39,17 @@ std::optional<std::chrono::seconds> LoginThrottle::begin(const std::string& addr
     int& running = in_flight_[address];
     if (running >= limits_.max_in_flight_per_address) return std::chrono::seconds(1);
     ++running;
+    return std::nullopt;
+}
+
+std::optional<std::chrono::seconds> LoginThrottle::address_wait(const std::string& address,
+                                                                Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    if (auto wait = wait_for(addresses_, address, now)) return wait;
+    const auto running = in_flight_.find(address);
+    if (running != in_flight_.end() && running->second >= limits_.max_in_flight_per_address) {
+        return std::chrono::seconds(1);
+    }
     return std::nullopt;
 }
 
@@ -73,9 +83,8 @@ void LoginThrottle::count_failure(FailureMap& map, const std::string& key, int f
 }
 
 void LoginThrottle::prune(FailureMap& map, Clock::time_point now) {
-    std::erase_if(map, [&](const auto& entry) {
-        return now - entry.second.last > limits_.forget_after;
-    });
+    std::erase_if(
+        map, [&](const auto& entry) { return now - entry.second.last > limits_.forget_after; });
 }
 
 }  // namespace zephro::auth

@@ -10,8 +10,8 @@
 namespace zephro::auth {
 
 struct LoginThrottleLimits {
-    int free_account_failures = 5;    // wrong passwords for one account before delays start
-    int free_address_failures = 20;   // failed sign-ins from one address before delays start
+    int free_account_failures = 5;   // wrong passwords for one account before delays start
+    int free_address_failures = 20;  // failed sign-ins from one address before delays start
     std::chrono::seconds max_delay{15 * 60};
     std::chrono::seconds forget_after{60 * 60};  // failures this old no longer count
     int max_in_flight_per_address = 2;           // password checks running or queued at once
@@ -34,6 +34,10 @@ public:
     std::optional<std::chrono::seconds> begin(const std::string& address,
                                               const std::string& account,
                                               Clock::time_point now = Clock::now());
+    // The wait an address must keep before any attempt (its failures or its attempts in
+    // flight), without starting one: the cheap check made before reading a request.
+    std::optional<std::chrono::seconds> address_wait(const std::string& address,
+                                                     Clock::time_point now = Clock::now());
     // Ends an attempt begun, with its outcome.
     void finish(const std::string& address, const std::string& account, LoginOutcome outcome,
                 Clock::time_point now = Clock::now());

@@ -74,12 +74,12 @@ bool PasswordHasher::enqueue(HashLane lane, std::function<void()> work) {
 
 bool PasswordHasher::hash(std::string password,
                           std::function<void(std::optional<std::string>)> done) {
-    return enqueue(HashLane::other, [this, password = std::move(password),
-                                     done = std::move(done)]() mutable {
-        auto result = hash_with(password, opslimit_, memlimit_);
-        wipe(password);
-        done(std::move(result));
-    });
+    return enqueue(HashLane::other,
+                   [this, password = std::move(password), done = std::move(done)]() mutable {
+                       auto result = hash_with(password, opslimit_, memlimit_);
+                       wipe(password);
+                       done(std::move(result));
+                   });
 }
 
 bool PasswordHasher::verify(std::string stored_hash, std::string password, HashLane lane,

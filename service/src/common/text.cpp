@@ -1,7 +1,7 @@
 #include "common/text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
@@ -150,9 +150,9 @@ std::string nfc(std::string_view text) {
     if (U_FAILURE(status)) return std::string(text);
     // Composition never lengthens by more than a factor of three.
     std::vector<UChar> composed(static_cast<std::size_t>(length) * 3 + 1);
-    const int32_t composed_length = unorm2_normalize(normalizer, utf16.data(), length,
-                                                     composed.data(),
-                                                     static_cast<int32_t>(composed.size()), &status);
+    const int32_t composed_length =
+        unorm2_normalize(normalizer, utf16.data(), length, composed.data(),
+                         static_cast<int32_t>(composed.size()), &status);
     if (U_FAILURE(status)) return std::string(text);
     std::string out(static_cast<std::size_t>(composed_length) * 3 + 1, '\0');
     int32_t out_length = 0;
@@ -170,8 +170,8 @@ std::string fold_case_full(std::string_view text) {
     if (U_FAILURE(status) || !is_valid_utf8(text)) return std::string(text);
     std::string out(text.size() * 3 + 1, '\0');
     const int32_t length =
-        ucasemap_utf8FoldCase(map.get(), out.data(), static_cast<int32_t>(out.size()),
-                              text.data(), static_cast<int32_t>(text.size()), &status);
+        ucasemap_utf8FoldCase(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                              static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status)) return std::string(text);
     out.resize(static_cast<std::size_t>(length));
     return out;

@@ -27,7 +27,9 @@ const std::array<ImageType, 4> image_types = {{
     {"image/gif",
      [](std::string_view b) { return b.starts_with("GIF87a") || b.starts_with("GIF89a"); }},
     {"image/webp",
-     [](std::string_view b) { return b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP"; }},
+     [](std::string_view b) {
+         return b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP";
+     }},
 }};
 
 std::string too_large_text(const char* what) {

@@ -32,9 +32,7 @@ std::string validated_nickname(const std::string& nickname) {
     return trimmed;
 }
 
-std::string normalised_email(const std::string& email) {
-    return fold_case_full(nfc(trim(email)));
-}
+std::string normalised_email(const std::string& email) { return fold_case_full(nfc(trim(email))); }
 
 std::string validated_email(const std::string& email) {
     const std::string value = normalised_email(email);

@@ -10,7 +10,7 @@ namespace zephro {
 // a text the client can show as it is.
 
 constexpr std::size_t max_nickname_length = 32;
-constexpr std::size_t max_name_length = 100;          // servers and channels
+constexpr std::size_t max_name_length = 100;  // servers and channels
 constexpr std::size_t min_password_length = 6;
 
 // Names are trimmed and composed (NFC); hidden characters (controls, bidirectional overrides,

@@ -72,10 +72,11 @@ void EventLog::drop_live_events(db::WriteTx& tx, std::int64_t older_than_ms) {
 EventLog::Replay EventLog::replay(SQLite::Database& sql, const std::string& user_id,
                                   std::int64_t after_ev_id, std::int64_t up_to_event) {
     Replay result;
-    SQLite::Statement bounds(sql,
-                             "SELECT (SELECT coalesce(min(id), 0) FROM events WHERE replayable = 1), "
-                             "(SELECT coalesce(max(seq), 0) FROM sqlite_sequence "
-                             "WHERE name = 'events')");
+    SQLite::Statement bounds(
+        sql,
+        "SELECT (SELECT coalesce(min(id), 0) FROM events WHERE replayable = 1), "
+        "(SELECT coalesce(max(seq), 0) FROM sqlite_sequence "
+        "WHERE name = 'events')");
     bounds.executeStep();
     const std::int64_t oldest = bounds.getColumn(0).getInt64();
     const std::int64_t newest = bounds.getColumn(1).getInt64();

@@ -68,9 +68,13 @@ bool SocketSession::handle(const std::string& type, const JsonReader& frame) {
         return false;
     }
     if (type == "Resync") return resync(frame);
-    if (type == "SetStatus" || type == "SetActivity" || type == "SetCustomStatus") {
-        return change_presence(frame, type);
+    const bool presence = type == "SetStatus" || type == "SetActivity" || type == "SetCustomStatus";
+    // Like messages, these become events kept for resync: they share the message rate.
+    if ((presence || type == "MessageRead") && context_.message_rate.take(user_->id)) {
+        send_error(too_many_messages_text);
+        return false;
     }
+    if (presence) return change_presence(frame, type);
     if (type == "MessageRead") return message_read(frame);
     if (type == "Typing") return typing(frame);
     if (type == "JoinRoom") return join_room(frame);
@@ -142,9 +146,9 @@ bool SocketSession::identify(const JsonReader& frame) {
     const std::string token = frame.optional_string("token").value_or("");
     return on_database(
         [this, token](db::Connection& db) -> IoStep {
-            const auto user_id = token.empty() ? std::nullopt
-                                               : auth::user_for_token(db, token,
-                                                                      context_.session_lifetime);
+            const auto user_id = token.empty()
+                                     ? std::nullopt
+                                     : auth::user_for_token(db, token, context_.session_lifetime);
             auto& sql = db.sql();
             auto user = user_id ? find_user(sql, *user_id) : std::nullopt;
             if (!user) return [this] { socket_->close(policy_violation, "invalid token"); };

@@ -30,8 +30,8 @@ struct SocketContext {
     const EventLog& events;
     std::string node_id;
     const std::optional<MediaServerConfig>& media_server;  // voice through LiveKit when set
-    RateLimiter& message_rate;                              // per user, shared with REST
-    RateLimiter& typing_rate;                               // per user; marks over it are dropped
+    RateLimiter& message_rate;                             // per user, shared with REST
+    RateLimiter& typing_rate;                              // per user; marks over it are dropped
     std::size_t max_sockets_per_user;
     std::chrono::milliseconds session_lifetime;
     std::unordered_map<std::string, std::size_t> sockets_by_user = {};  // I/O thread only

@@ -124,7 +124,10 @@ class WebSocketSession : public WsConnection,
 public:
     WebSocketSession(HttpServer::Impl& server, beast::tcp_stream stream,
                      std::unique_ptr<ConnectionSlot> slot)
-        : server_(server), slot_(std::move(slot)), ws_(std::move(stream)), admit_deadline_(server.io) {}
+        : server_(server),
+          slot_(std::move(slot)),
+          ws_(std::move(stream)),
+          admit_deadline_(server.io) {}
 
     ~WebSocketSession() override { server_.sessions.erase(this); }
 
