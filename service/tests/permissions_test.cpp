@@ -131,21 +131,6 @@ TEST_F(Permissions, SpeakRankGatesVoiceJoins) {
     room_socket(moderator, voice);  // allowed
 }
 
-TEST_F(Permissions, ARaisedSpeakRankTakesThoseBelowItOutOfTheRoom) {
-    const std::string voice = voice_channel(server);
-    auto staying = room_socket(moderator, voice);
-    auto leaving = room_socket(member, voice);
-    ASSERT_EQ(patch("/api/channels/" + voice, Json{{"speak_role", "moderator"}}, owner).status,
-              200);
-    const auto left = staying->receive_type("UserLeft");
-    ASSERT_TRUE(left);
-    EXPECT_EQ((*left)["user_id"], member.id);
-    // The member's signalling no longer reaches the room.
-    leaving->send(Json{{"type", "Offer"}, {"target", moderator.id}, {"sdp", "v=0"}});
-    EXPECT_EQ((*leaving->receive_type("Error"))["message"], "Сначала войдите в комнату");
-    for (const auto& frame : staying->drain(150ms)) EXPECT_NE(frame["type"], "Offer");
-}
-
 TEST_F(Permissions, OnlyTheOwnerPins) {
     owner_gateway = gateway(owner);
     auto member_room = room_socket(member, channel);

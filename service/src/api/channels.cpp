@@ -8,7 +8,6 @@
 #include "domain/server_log.h"
 #include "domain/servers.h"
 #include "domain/validation.h"
-#include "domain/voice.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -82,13 +81,6 @@ http::Response update_channel(Ctx& ctx) {
         update.bind(4, channel.slowmode);
         update.bind(5, channel.id);
         update.exec();
-        // A raised speak rank applies at once to those already in the voice channel.
-        if (channel.type == "voice") {
-            for (const auto& user_id : end_voice_below_speak_rank(tx, ctx.env.events, channel)) {
-                evict_from_rooms(tx, ctx.env.events,
-                                 rooms::RoomEviction{channel.server_id, channel.id, user_id});
-            }
-        }
         announce_servers_changed(tx, ctx.env.events, server_member_ids(sql, channel.server_id),
                                  channel.server_id);
         return http::Response::json(200, Json{{"channel", channel_json(channel)}});

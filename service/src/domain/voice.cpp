@@ -3,7 +3,6 @@
 #include "common/clock.h"
 #include "domain/access.h"
 #include "domain/presence.h"
-#include "domain/ranks.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -101,29 +100,6 @@ void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
         states.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
     for (const auto& [user_id, connection_id] : states)
         leave_voice(tx, events, user_id, connection_id);
-}
-
-std::vector<std::string> end_voice_below_speak_rank(db::WriteTx& tx,
-                                                    const gateway::EventLog& events,
-                                                    const ChannelRecord& channel) {
-    SQLite::Statement q(tx.sql(),
-                        "SELECT v.user_id, v.connection_id, m.role FROM voice_states v "
-                        "JOIN members m ON m.server_id = ? AND m.user_id = v.user_id "
-                        "WHERE v.room_id = ?");
-    q.bind(1, channel.server_id);
-    q.bind(2, channel.id);
-    std::vector<std::pair<std::string, std::string>> below;
-    while (q.executeStep()) {
-        if (!rank_at_least(q.getColumn(2).getString(), channel.speak_role)) {
-            below.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
-        }
-    }
-    std::vector<std::string> left;
-    for (const auto& [user_id, connection_id] : below) {
-        leave_voice(tx, events, user_id, connection_id);
-        left.push_back(user_id);
-    }
-    return left;
 }
 
 Json global_voice_state(SQLite::Database& sql, const std::string& user_id) {

@@ -6,7 +6,6 @@
 #include "gateway/event_log.h"
 
 #include <string>
-#include <vector>
 
 namespace zephro {
 
@@ -29,12 +28,6 @@ void end_voice_in_server(db::WriteTx& tx, const gateway::EventLog& events,
 // Everyone in the channel leaves (the channel or its server is being deleted).
 void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& channel_id);
-
-// Everyone in the voice channel whose rank on its server is below the channel's speak rank
-// leaves it; returns who left.
-std::vector<std::string> end_voice_below_speak_rank(db::WriteTx& tx,
-                                                    const gateway::EventLog& events,
-                                                    const ChannelRecord& channel);
 
 // The "GlobalVoiceState" frame for a user: everyone in a voice channel of the user's servers.
 Json global_voice_state(SQLite::Database& sql, const std::string& user_id);
