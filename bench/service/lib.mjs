@@ -31,13 +31,24 @@ export async function freshDataDir() {
 
 export const removeDir = (dir) => rm(dir, { recursive: true, force: true });
 
-// Registration hashes at the test cost: these benchmarks measure messaging, not Argon2id.
-export async function startService(port, dataDir) {
-  const child = spawn(
-    serviceBinary,
-    ['--listen', `127.0.0.1:${port}`, '--data', dataDir, '--password-hash-cost', 'test'],
-    { stdio: ['ignore', 'ignore', 'inherit'] },
-  );
+// Registration hashes at the test cost, and the limits meant for many people behind many
+// addresses are lifted (every simulated client here is one loopback address and sends far
+// faster than a person): these benchmarks measure messaging, not Argon2id or throttling.
+// `options.realLimits` keeps the service's own limits and hashing cost.
+export async function startService(port, dataDir, options = {}) {
+  const args = ['--listen', `127.0.0.1:${port}`, '--data', dataDir];
+  if (!options.realLimits) {
+    args.push('--password-hash-cost', 'test');
+    args.push('--max-connections-per-address', '100000');
+    args.push('--registrations-per-hour', '100000000');
+    args.push('--messages-per-second', '1000000');
+  }
+  // `options.descriptorLimit` runs the service under that descriptor limit (ulimit -n).
+  const child = options.descriptorLimit
+    ? spawn('bash', ['-c', `ulimit -n ${options.descriptorLimit} && exec "$0" "$@"`, serviceBinary, ...args], {
+        stdio: ['ignore', 'ignore', 'inherit'],
+      })
+    : spawn(serviceBinary, args, { stdio: ['ignore', 'ignore', 'inherit'] });
   const exited = new Promise((resolve) => child.once('exit', resolve));
   const url = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 200; i++) {
@@ -83,7 +94,7 @@ export async function registerUsers(service, count, prefix, batch = 20) {
         api(service, 'POST', '/api/register', {
           nickname: `${prefix}${i}`,
           email: `${prefix}${i}@bench.test`,
-          password: 'bench',
+          password: 'bench-password',
         }).then((reply) => ({ id: reply.user.id, token: reply.token })),
       );
     }

@@ -18,7 +18,7 @@ protected:
 
 TEST_F(Accounts, RegisterLoginAndMeGiveTheSameUser) {
     const auto registered = register_with(
-        {{"nickname", "  Зорвель "}, {"email", "Zor@Example.com"}, {"password", "pw"}});
+        {{"nickname", "  Зорвель "}, {"email", "Zor@Example.com"}, {"password", "secret1"}});
     ASSERT_EQ(registered.status, 200) << registered.body;
     const Json user = registered.json["user"];
     EXPECT_EQ(user["nickname"], "Зорвель");
@@ -27,7 +27,7 @@ TEST_F(Accounts, RegisterLoginAndMeGiveTheSameUser) {
     }
 
     // The e-mail is matched without regard to case and surrounding blanks.
-    const auto logged_in = login_with({{"email", " zor@example.COM"}, {"password", "pw"}});
+    const auto logged_in = login_with({{"email", " zor@example.COM"}, {"password", "secret1"}});
     ASSERT_EQ(logged_in.status, 200) << logged_in.body;
     EXPECT_EQ(logged_in.json["user"]["id"], user["id"]);
     EXPECT_NE(logged_in.json["token"], registered.json["token"]);
@@ -39,6 +39,19 @@ TEST_F(Accounts, RegisterLoginAndMeGiveTheSameUser) {
     }
 }
 
+TEST_F(Accounts, EmailsMatchInAnyCaseAndCompositionBeyondAscii) {
+    // "Ä" composed at registration; decomposed ("a" + combining diaeresis) and in lower case
+    // at sign-in.
+    ASSERT_EQ(
+        register_with(
+            {{"nickname", "Änne"}, {"email", "\u00C4NNE@Example.com"}, {"password", "secret"}})
+            .status,
+        200);
+    const auto logged_in =
+        login_with({{"email", "a\u0308nne@example.com"}, {"password", "secret"}});
+    EXPECT_EQ(logged_in.status, 200) << logged_in.body;
+}
+
 TEST_F(Accounts, RefusesBadRegistrationsWithClearErrors) {
     register_user("first");  // user1@zephro.test
     const struct {
@@ -46,24 +59,39 @@ TEST_F(Accounts, RefusesBadRegistrationsWithClearErrors) {
         int status;
         const char* error;
     } cases[] = {
-        {{{"nickname", "x"}, {"email", "USER1@zephro.test"}, {"password", "p"}},
+        {{{"nickname", "x"}, {"email", "USER1@zephro.test"}, {"password", "secret"}},
          409,
          "Этот email уже зарегистрирован"},
-        {{{"nickname", "x"}, {"email", "no-at-sign"}, {"password", "p"}},
+        {{{"nickname", "x"}, {"email", "no-at-sign"}, {"password", "secret"}},
          400,
          "Некорректный email"},
-        {{{"nickname", "x"}, {"email", "a@b"}, {"password", "p"}}, 400, "Некорректный email"},
+        {{{"nickname", "x"}, {"email", "a@b"}, {"password", "secret"}}, 400, "Некорректный email"},
         {{{"nickname", "x"}, {"email", "a@b.c"}, {"password", ""}},
          400,
          "Пароль не может быть пустым"},
-        {{{"nickname", "   "}, {"email", "a@b.c"}, {"password", "p"}},
+        {{{"nickname", "x"}, {"email", "a@b.c"}, {"password", "12345"}},
+         400,
+         "Пароль должен содержать не меньше 6 символов"},
+        {{{"nickname", "\u202Eevil"}, {"email", "a@b.c"}, {"password", "secret"}},
+         400,
+         "Ник: недопустимые невидимые или управляющие символы"},
+        {{{"nickname", "a\u200Bb"}, {"email", "a@b.c"}, {"password", "secret"}},
+         400,
+         "Ник: недопустимые невидимые или управляющие символы"},
+        {{{"nickname", "bell\u0007"}, {"email", "a@b.c"}, {"password", "secret"}},
+         400,
+         "Ник: недопустимые невидимые или управляющие символы"},
+        {{{"nickname", "\u00A0\u3000"}, {"email", "a@b.c"}, {"password", "secret"}},
          400,
          "Ник должен содержать от 1 до 32 символов"},
-        {{{"nickname", std::string(33, 'n')}, {"email", "a@b.c"}, {"password", "p"}},
+        {{{"nickname", "   "}, {"email", "a@b.c"}, {"password", "secret"}},
          400,
          "Ник должен содержать от 1 до 32 символов"},
-        {{{"email", "a@b.c"}, {"password", "p"}}, 400, "Поле «nickname» обязательно"},
-        {{{"nickname", 5}, {"email", "a@b.c"}, {"password", "p"}},
+        {{{"nickname", std::string(33, 'n')}, {"email", "a@b.c"}, {"password", "secret"}},
+         400,
+         "Ник должен содержать от 1 до 32 символов"},
+        {{{"email", "a@b.c"}, {"password", "secret"}}, 400, "Поле «nickname» обязательно"},
+        {{{"nickname", 5}, {"email", "a@b.c"}, {"password", "secret"}},
          400,
          "Поле «nickname» должно быть строкой"},
     };
@@ -75,9 +103,9 @@ TEST_F(Accounts, RefusesBadRegistrationsWithClearErrors) {
     // 32 Cyrillic letters are 32 characters, not 64 bytes.
     std::string long_name;
     for (int i = 0; i < 32; ++i) long_name += "ж";
-    EXPECT_EQ(
-        register_with({{"nickname", long_name}, {"email", "ok@b.c"}, {"password", "p"}}).status,
-        200);
+    EXPECT_EQ(register_with({{"nickname", long_name}, {"email", "ok@b.c"}, {"password", "secret"}})
+                  .status,
+              200);
 }
 
 TEST_F(Accounts, WrongPasswordAndUnknownEmailAnswerAlike) {

@@ -50,10 +50,10 @@ TEST_F(BadInput, OversizedBodiesAreRefusedAnd413) {
     EXPECT_EQ(reply.status, 413);
     EXPECT_TRUE(reply.json["error"].is_string());
     EXPECT_TRUE(still_serving());
-    // An image just under the body limit but over the image limit.
+    // An image just under the body limit but over the image limit once decoded.
     const auto avatar =
         patch("/api/users/" + user.id,
-              Json{{"avatar", "data:image/jpeg;base64," + std::string(1100000, 'A')}}, user);
+              Json{{"avatar", "data:image/jpeg;base64," + std::string(1500000, 'A')}}, user);
     EXPECT_EQ(avatar.status, 413);
 }
 

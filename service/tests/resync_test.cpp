@@ -88,5 +88,27 @@ TEST_F(Resync, AGapBeyondTheKeptLogIsTooOld) {
     EXPECT_TRUE(socket->receive_type("ResyncTooOld"));
 }
 
+TEST_F(Resync, AnotherUsersTypingFloodDoesNotEvictTheHistory) {
+    const auto after = last_event_of(reader);
+    write({"one"});
+    auto typist = identified_socket(writer);
+    for (int i = 0; i < 200; ++i) {
+        typist->send(Json{{"type", "Typing"}, {"channel_id", text_channel(server)}});
+    }
+    write({"two"});  // handled after every typing mark before it
+
+    auto socket = identified_socket(reader);
+    socket->send(Json{{"type", "Resync"}, {"last_seq", after}});
+    std::vector<std::string> replayed;
+    for (;;) {
+        const auto frame = socket->receive();
+        ASSERT_TRUE(frame);
+        ASSERT_NE((*frame)["type"], "ResyncTooOld");
+        if ((*frame)["type"] == "ResyncDone") break;
+        if ((*frame)["type"] == "ChatMessage") replayed.push_back((*frame)["text"]);
+    }
+    EXPECT_EQ(replayed, (std::vector<std::string>{"one", "two"}));
+}
+
 }  // namespace
 }  // namespace zephro::testing

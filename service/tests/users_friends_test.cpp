@@ -58,9 +58,10 @@ TEST_F(UsersAndFriends, ProfileEditsChangeOnlyGivenFieldsAndOnlyOwnProfile) {
     ASSERT_EQ(reply.status, 200) << reply.body;
     EXPECT_EQ(reply.json["user"]["avatarFrame"], "gold");
     EXPECT_EQ(reply.json["user"]["nickname"], "me");
-    reply = patch("/api/users/" + me.id, Json{{"nickname", "renamed"}, {"banner", "b.png"}}, me);
+    reply = patch("/api/users/" + me.id,
+                  Json{{"nickname", "renamed"}, {"banner", "https://img.zephro.test/b.png"}}, me);
     EXPECT_EQ(reply.json["user"]["avatarFrame"], "gold");
-    EXPECT_EQ(reply.json["user"]["banner"], "b.png");
+    EXPECT_EQ(reply.json["user"]["banner"], "https://img.zephro.test/b.png");
     EXPECT_EQ(get("/api/me", me).json["user"], reply.json["user"]);
     EXPECT_EQ(patch("/api/users/" + me.id, Json{{"nickname", ""}}, me).status, 400);
     EXPECT_EQ(patch("/api/users/" + me.id, Json{{"avatar", 3}}, me).status, 400);
@@ -72,12 +73,13 @@ TEST_F(UsersAndFriends, ProfileChangesReachFriends) {
     post("/api/users/" + pal.id + "/friend-request", Json::object(), me);
     post("/api/users/" + me.id + "/friend-request/accept", Json::object(), pal);
     auto pal_socket = gateway(pal);
-    patch("/api/users/" + me.id, Json{{"nickname", "Новый"}, {"avatar", "a.png"}}, me);
+    patch("/api/users/" + me.id,
+          Json{{"nickname", "Новый"}, {"avatar", "https://img.zephro.test/a.png"}}, me);
     const auto change = pal_socket->receive_type("UserProfileChanged");
     ASSERT_TRUE(change);
     EXPECT_EQ((*change)["user_id"], me.id);
     EXPECT_EQ((*change)["name"], "Новый");
-    EXPECT_EQ((*change)["avatar"], "a.png");
+    EXPECT_EQ((*change)["avatar"], "https://img.zephro.test/a.png");
     EXPECT_EQ((*change)["avatar_frame"], "");
 }
 

@@ -2,6 +2,7 @@
 // threads; the database steps before and after it run on the database workers.
 #include "api/routes.h"
 #include "auth/token_store.h"
+#include "auth/tokens.h"
 #include "common/api_error.h"
 #include "common/clock.h"
 #include "common/ids.h"
@@ -30,6 +31,11 @@ http::Response signed_in_reply(SQLite::Database& sql, const std::string& user_id
 void forget_body(Call& call) {
     sodium_memzero(call.request.body.data(), call.request.body.size());
     call.request.body.clear();
+}
+
+RetryLater too_many_sign_ins(std::chrono::seconds wait) {
+    return RetryLater(wait, "Слишком много попыток входа, повторите через " +
+                                std::to_string(wait.count()) + " с");
 }
 
 struct Registration {
@@ -70,48 +76,66 @@ http::Response create_account(SQLite::Database& sql, const Registration& form,
     return signed_in_reply(sql, id);
 }
 
+// The body is read on a database worker, as every other body is: however large, it never
+// holds up the I/O thread.
 void register_account(Routes& routes, Call call) {
-    Registration form;
-    try {
-        form = read_registration(call);
-    } catch (...) {
+    routes.on_database(std::move(call), [&routes](db::Connection&, Call& call) {
+        Registration form;
+        try {
+            form = read_registration(call);
+        } catch (...) {
+            forget_body(call);
+            throw;
+        }
         forget_body(call);
-        return call.reply(current_error_reply());
-    }
-    forget_body(call);
-    std::string password = std::move(form.password);
-    form.password.clear();
-    auto reply = call.reply;
-    const bool queued = routes.hasher().hash(
-        std::move(password), [&routes, call = std::move(call),
-                              form = std::move(form)](std::optional<std::string> hash) mutable {
-            if (!hash) return call.reply(hashing_busy);
-            routes.on_database(std::move(call), [form = std::move(form), hash = std::move(*hash)](
-                                                    db::Connection& db, Call& call) {
-                call.reply(db.write(
-                    [&](db::WriteTx& tx) { return create_account(tx.sql(), form, hash); }));
+        if (const auto wait = routes.env().registration_rate.take(call.request.remote_address)) {
+            throw RetryLater(std::chrono::ceil<std::chrono::seconds>(*wait),
+                             "Слишком много регистраций с этого адреса, повторите позже");
+        }
+        std::string password = std::move(form.password);
+        form.password.clear();
+        auto reply = call.reply;
+        const bool queued = routes.hasher().hash(
+            std::move(password), [&routes, call = std::move(call),
+                                  form = std::move(form)](std::optional<std::string> hash) mutable {
+                if (!hash) return call.reply(hashing_busy);
+                routes.on_database(
+                    std::move(call), [form = std::move(form), hash = std::move(*hash)](
+                                         db::Connection& db, Call& call) {
+                        call.reply(db.write(
+                            [&](db::WriteTx& tx) { return create_account(tx.sql(), form, hash); }));
+                    });
             });
-        });
-    if (!queued) reply(hashing_busy);
+        if (!queued) reply(hashing_busy);
+    });
 }
 
 // Finds the account, verifies the password on the hasher's threads, then issues a token.
 // An unknown e-mail is verified against a dummy hash, so it answers as slowly as a wrong
-// password does.
+// password does. Failed attempts slow further ones down, per account and per address.
 void log_in(Routes& routes, Call call) {
-    std::string email;
-    std::string password;
-    try {
-        const auto body = JsonReader::parse(call.request.body);
-        email = normalised_email(body.required_string("email"));
-        password = body.required_string("password");
-    } catch (...) {
+    // A throttled address is answered at once, before its body costs a worker anything.
+    if (const auto wait = routes.env().login_throttle.address_wait(call.request.remote_address)) {
         forget_body(call);
-        return call.reply(current_error_reply());
+        return call.reply(guarded([&]() -> http::Response { throw too_many_sign_ins(*wait); }));
     }
-    forget_body(call);
-    routes.on_database(std::move(call), [&routes, email, password = std::move(password)](
-                                            db::Connection& db, Call& call) mutable {
+    routes.on_database(std::move(call), [&routes](db::Connection& db, Call& call) {
+        std::string email;
+        std::string password;
+        try {
+            const auto body = JsonReader::parse(call.request.body);
+            email = normalised_email(body.required_string("email"));
+            password = body.required_string("password");
+        } catch (...) {
+            forget_body(call);
+            throw;
+        }
+        forget_body(call);
+        auto& throttle = routes.env().login_throttle;
+        const std::string address = call.request.remote_address;
+        if (const auto wait = throttle.begin(address, email)) {
+            throw too_many_sign_ins(*wait);
+        }
         std::string user_id;
         std::string stored_hash;
         SQLite::Statement q(db.sql(), "SELECT id, password_hash FROM users WHERE email = ?");
@@ -120,8 +144,13 @@ void log_in(Routes& routes, Call call) {
             user_id = q.getColumn(0).getString();
             stored_hash = q.getColumn(1).getString();
         }
+        const auto lane = user_id.empty() ? auth::HashLane::other : auth::HashLane::accounts;
         const bool queued = routes.hasher().verify(
-            stored_hash, std::move(password), [&routes, call, user_id](bool matches) mutable {
+            stored_hash, std::move(password), lane,
+            [&routes, call, user_id, address, email](bool matches) mutable {
+                routes.env().login_throttle.finish(
+                    address, email,
+                    matches ? auth::LoginOutcome::succeeded : auth::LoginOutcome::failed);
                 if (!matches) {
                     return call.reply(http::Response::error(401, "Неверный email или пароль"));
                 }
@@ -130,7 +159,10 @@ void log_in(Routes& routes, Call call) {
                         [&](db::WriteTx& tx) { return signed_in_reply(tx.sql(), user_id); }));
                 });
             });
-        if (!queued) call.reply(hashing_busy);
+        if (!queued) {
+            throttle.finish(address, email, auth::LoginOutcome::not_checked);
+            call.reply(hashing_busy);
+        }
     });
 }
 
@@ -140,6 +172,12 @@ void add_account_routes(Routes& routes) {
     routes.custom("POST", "/api/register",
                   [&routes](Call call) { register_account(routes, std::move(call)); });
     routes.custom("POST", "/api/login", [&routes](Call call) { log_in(routes, std::move(call)); });
+    // Signing out revokes the token the request carries; the user's other sessions stay.
+    routes.signed_in("POST", "/api/logout", [](Ctx& ctx) {
+        const auto token = auth::bearer_token(ctx.call.request.authorization);
+        ctx.db.write([&](db::WriteTx& tx) { auth::revoke_token(tx, *token); });
+        return http::Response::ok();
+    });
     routes.signed_in("GET", "/api/me", [](Ctx& ctx) {
         return http::Response::json(200, Json{{"user", user_json(ctx.me)}});
     });

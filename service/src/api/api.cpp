@@ -18,6 +18,7 @@ Api::Api(ApiEnv env, db::WorkerPool& pool, auth::PasswordHasher& hasher, http::C
     add_moderation_routes(routes_);
     add_role_routes(routes_);
     add_update_routes(routes_);
+    add_image_routes(routes_);
 }
 
 void Api::handle(http::Request request, std::function<void(http::Response)> reply) {

@@ -15,7 +15,15 @@ RoomAccess dm_room(SQLite::Database& sql, const Ctx& ctx) {
     return require_room_access(sql, room, ctx.me.id);
 }
 
+// Sending and editing count against the sender's message rate.
+void check_message_rate(const Ctx& ctx) {
+    if (const auto wait = ctx.env.message_rate.take(ctx.me.id)) {
+        throw RetryLater(std::chrono::ceil<std::chrono::seconds>(*wait), too_many_messages_text);
+    }
+}
+
 http::Response send(Ctx& ctx) {
+    check_message_rate(ctx);
     const auto body = ctx.body();
     const std::string text = body.required_string("text");
     const std::string reply_to = body.optional_string("reply_to").value_or("");
@@ -29,6 +37,7 @@ http::Response send(Ctx& ctx) {
 }
 
 http::Response edit(Ctx& ctx) {
+    check_message_rate(ctx);
     const std::string text = ctx.body().required_string("text");
     ctx.db.write([&](db::WriteTx& tx) {
         edit_message(tx, ctx.env.events, dm_room(tx.sql(), ctx), ctx.me.id, ctx.param("message"),

@@ -5,17 +5,19 @@
 #include "common/api_error.h"
 #include "http/query.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace zephro::api {
 
 namespace {
 
-UserRecord authenticate(SQLite::Database& sql, const std::string& authorization) {
+UserRecord authenticate(db::Connection& db, const std::string& authorization,
+                        std::chrono::milliseconds session_lifetime) {
     if (authorization.empty()) throw ApiError(401, "Требуется вход");
     const auto token = auth::bearer_token(authorization);
-    const auto user_id = token ? auth::user_for_token(sql, *token) : std::nullopt;
-    auto user = user_id ? find_user(sql, *user_id) : std::nullopt;
+    const auto user_id = token ? auth::user_for_token(db, *token, session_lifetime) : std::nullopt;
+    auto user = user_id ? find_user(db.sql(), *user_id) : std::nullopt;
     if (!user) throw ApiError(401, "Сеанс недействителен, войдите снова");
     return std::move(*user);
 }
@@ -35,6 +37,11 @@ http::Response busy_reply() {
 http::Response current_error_reply() {
     try {
         throw;
+    } catch (const RetryLater& error) {
+        auto response = http::Response::error(error.status(), error.what());
+        response.headers.emplace_back("Retry-After",
+                                      std::to_string(std::max<long long>(1, error.wait().count())));
+        return response;
     } catch (const ApiError& error) {
         return http::Response::error(error.status(), error.what());
     } catch (const std::exception& error) {
@@ -63,7 +70,8 @@ void Routes::signed_in(const char* method, const char* pattern,
                        std::function<http::Response(Ctx&)> handler) {
     router_.add(method, pattern, [this, handler = std::move(handler)](Call call) {
         on_database(std::move(call), [this, &handler](db::Connection& db, Call& call) {
-            const UserRecord me = authenticate(db.sql(), call.request.authorization);
+            const UserRecord me =
+                authenticate(db, call.request.authorization, env_.config.session_lifetime);
             Ctx ctx{db, env_, call, me};
             call.reply(handler(ctx));
         });

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "auth/login_throttle.h"
 #include "auth/password_hasher.h"
 #include "common/json_reader.h"
+#include "common/rate_limiter.h"
 #include "config/options.h"
 #include "db/worker_pool.h"
+#include "domain/images.h"
 #include "domain/records.h"
 #include "gateway/event_log.h"
 #include "http/message.h"
 #include "http/router.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +24,10 @@ struct ApiEnv {
     const ServiceConfig& config;
     std::string node_url;  // this node's public origin
     const gateway::EventLog& events;
+    auth::LoginThrottle& login_throttle;
+    RateLimiter& registration_rate;  // per address
+    RateLimiter& message_rate;       // per user, shared with the sockets
+    ImagePolicy images;
 };
 
 // One request being answered; `reply` may be called from any thread, once.
@@ -76,7 +84,8 @@ private:
 };
 
 // The error reply for the exception being handled (call inside a catch block): an ApiError's
-// status and text, 503 for a database locked too long, 500 for anything else.
+// status and text (429 with Retry-After for RetryLater), 503 for a database locked too long, 500
+// for anything else.
 http::Response current_error_reply();
 
 // Runs fn and turns what it throws into an error reply.
@@ -98,5 +107,6 @@ void add_member_routes(Routes& routes);
 void add_moderation_routes(Routes& routes);
 void add_role_routes(Routes& routes);
 void add_update_routes(Routes& routes);
+void add_image_routes(Routes& routes);
 
 }  // namespace zephro::api

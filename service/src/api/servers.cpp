@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/ids.h"
 #include "domain/access.h"
+#include "domain/images.h"
 #include "domain/server_log.h"
 #include "domain/validation.h"
 
@@ -61,11 +62,12 @@ http::Response list_servers(Ctx& ctx) {
 http::Response create_server(Ctx& ctx) {
     const auto body = ctx.body();
     const std::string name = validated_name(body.required_string("name"), "Название сервера");
-    const std::string icon = validated_image(body.optional_string("icon").value_or(""), "Иконка");
+    const std::string icon = body.optional_string("icon").value_or("");
     const auto channels = initial_channels(body);
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
-        const ServerRecord server{new_id(), name, icon, "", ctx.me.id};
+        const ServerRecord server{new_id(), name, stored_icon(tx, ctx.env.images, icon), "",
+                                  ctx.me.id};
         SQLite::Statement insert(sql,
                                  "INSERT INTO servers (id, name, icon, owner_id, created_at) "
                                  "VALUES (?, ?, ?, ?, ?)");
@@ -88,8 +90,6 @@ http::Response update_server(Ctx& ctx) {
     const std::string name = validated_name(body.required_string("name"), "Название сервера");
     const auto icon = body.optional_string("icon");
     const auto banner = body.optional_string("banner");
-    if (icon) validated_image(*icon, "Иконка");
-    if (banner) validated_image(*banner, "Баннер");
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         auto access = require_rank(sql, ctx.param("server"), ctx.me.id, "owner");
@@ -98,8 +98,8 @@ http::Response update_server(Ctx& ctx) {
             append_log(sql, server.id, ctx.me.id, {"server_rename", server.name, "→ " + name});
         }
         server.name = name;
-        if (icon) server.icon = *icon;
-        if (banner) server.banner = *banner;
+        if (icon) server.icon = stored_icon(tx, ctx.env.images, *icon);
+        if (banner) server.banner = stored_image(tx, ctx.env.images, *banner, "Баннер");
         SQLite::Statement update(sql,
                                  "UPDATE servers SET name = ?, icon = ?, banner = ? WHERE id = ?");
         update.bind(1, server.name);

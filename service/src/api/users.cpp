@@ -2,6 +2,7 @@
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/text.h"
+#include "domain/images.h"
 #include "domain/presence.h"
 #include "domain/validation.h"
 
@@ -51,14 +52,14 @@ http::Response update_profile(Ctx& ctx) {
     const auto banner = body.optional_string("banner");
     UserRecord changed = ctx.me;
     if (nickname) changed.nickname = validated_nickname(*nickname);
-    if (avatar) changed.avatar = validated_image(*avatar, "Аватар");
-    if (banner) changed.banner = validated_image(*banner, "Баннер");
     if (frame) {
         if (frame->size() > max_frame_id_length) throw ApiError(400, "Неизвестная рамка аватара");
         changed.avatar_frame = *frame;
     }
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
+        if (avatar) changed.avatar = stored_image(tx, ctx.env.images, *avatar, "Аватар");
+        if (banner) changed.banner = stored_image(tx, ctx.env.images, *banner, "Баннер");
         SQLite::Statement update(sql,
                                  "UPDATE users SET nickname = ?, nickname_key = ?, avatar = ?, "
                                  "avatar_frame = ?, banner = ? WHERE id = ?");

@@ -14,6 +14,9 @@ namespace zephro::app {
 
 namespace {
 
+// Far longer than any live process takes to read the stream (it polls every 10 ms).
+constexpr std::int64_t live_event_retention_ms = 60'000;
+
 std::vector<std::string> column_values(SQLite::Database& sql, const std::string& query,
                                        const std::string& bound) {
     SQLite::Statement q(sql, query);
@@ -105,6 +108,7 @@ void Maintenance::round() {
             std::vector<std::string> dead;
             while (silent.executeStep()) dead.push_back(silent.getColumn(0).getString());
             for (const auto& node : dead) retire_node(tx, events_, node);
+            gateway::EventLog::drop_live_events(tx, now - live_event_retention_ms);
         });
     } catch (const std::exception& error) {
         std::cerr << "zephro-service: maintenance round failed: " << error.what() << "\n";

@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "db/migrations.h"
 #include "db/worker_pool.h"
+#include "domain/images.h"
 #include "gateway/event_tailer.h"
 #include "gateway/hub.h"
 #include "gateway/socket_session.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 namespace zephro::app {
@@ -25,7 +27,7 @@ namespace zephro::app {
 namespace {
 
 constexpr std::size_t max_queued_database_tasks = 20000;
-constexpr std::size_t max_waiting_hashes = 32;
+constexpr std::size_t max_waiting_hashes_per_lane = 32;
 constexpr auto event_poll_interval = std::chrono::milliseconds(10);
 
 std::optional<std::string> prepare_data_dir(const std::filesystem::path& dir) {
@@ -52,12 +54,20 @@ struct Server::Parts {
     explicit Parts(const ServiceConfig& config)
         : database(db::database_file(config.data_dir)),
           events(config.event_log_capacity),
-          node_id(new_node_id()) {}
+          node_id(new_node_id()),
+          login_throttle(config.login_throttle),
+          registration_rate(config.registrations_burst, config.registrations_per_second),
+          message_rate(config.messages_burst, config.messages_per_second),
+          typing_rate(config.typing_burst, config.typing_per_second) {}
 
     db::Database database;
     gateway::EventLog events;
     std::string node_id;
     std::string node_url;
+    auth::LoginThrottle login_throttle;
+    RateLimiter registration_rate;
+    RateLimiter message_rate;
+    RateLimiter typing_rate;
     std::unique_ptr<db::WorkerPool> pool;
     std::unique_ptr<auth::PasswordHasher> hasher;
     std::unique_ptr<gateway::Hub> hub;
@@ -96,7 +106,7 @@ std::optional<std::string> Server::start() {
         return "cannot open database " + p.database.file().string() + ": " + error.what();
     }
     p.hasher = std::make_unique<auth::PasswordHasher>(
-        config_.password_hash_cost, config_.max_concurrent_hashes, max_waiting_hashes);
+        config_.password_hash_cost, config_.max_concurrent_hashes, max_waiting_hashes_per_lane);
     p.hub = std::make_unique<gateway::Hub>(newest_event, [&p](const std::string& instruction) {
         if (const auto eviction = rooms::RoomEviction::parse(instruction)) p.rooms.evict(*eviction);
     });
@@ -113,16 +123,33 @@ std::optional<std::string> Server::start() {
         return cors.allows(origin);
     };
     p.http = std::make_unique<http::HttpServer>(
-        std::move(hooks), http::ServerLimits{config_.max_body_bytes, config_.max_frame_bytes});
+        std::move(hooks),
+        http::ServerLimits{config_.max_body_bytes, config_.max_frame_bytes,
+                           config_.max_unidentified_frame_bytes, config_.identify_timeout,
+                           config_.max_connections_per_address});
     if (auto error = p.http->listen(config_.listen_host, config_.listen_port)) return error;
 
     p.node_url =
         config_.node_url.empty() ? default_node_url(config_.listen_host, port()) : config_.node_url;
-    p.api = std::make_unique<api::Api>(api::ApiEnv{config_, p.node_url, p.events}, *p.pool,
-                                       *p.hasher, cors);
+    ImagePolicy images{p.node_url, config_.peers, config_.image_origins};
+    images.service_urls.push_back(p.node_url);
+    try {
+        auto connection = p.database.connect();
+        if (const auto moved = move_inline_images(*connection, images)) {
+            std::cerr << "zephro-service: moved " << moved
+                      << " inline pictures to the image store\n";
+        }
+    } catch (const SQLite::Exception& error) {
+        return "cannot open database " + p.database.file().string() + ": " + error.what();
+    }
+    p.api = std::make_unique<api::Api>(
+        api::ApiEnv{config_, p.node_url, p.events, p.login_throttle, p.registration_rate,
+                    p.message_rate, std::move(images)},
+        *p.pool, *p.hasher, cors);
     p.sockets = std::make_unique<gateway::SocketContext>(gateway::SocketContext{
         *p.pool, [&p](std::function<void()> fn) { p.http->post(std::move(fn)); }, *p.hub, p.rooms,
-        p.events, p.node_id, config_.media_server});
+        p.events, p.node_id, config_.media_server, p.message_rate, p.typing_rate,
+        config_.max_sockets_per_user, config_.session_lifetime});
     p.database.set_commit_listener([&p] { p.tailer->wake(); });
 
     try {

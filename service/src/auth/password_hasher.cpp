@@ -2,9 +2,6 @@
 
 #include <sodium.h>
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
-
 namespace zephro::auth {
 
 namespace {
@@ -22,47 +19,73 @@ void wipe(std::string& secret) { sodium_memzero(secret.data(), secret.size()); }
 
 }  // namespace
 
-PasswordHasher::PasswordHasher(PasswordHashCost cost, std::size_t threads, std::size_t max_waiting)
+PasswordHasher::PasswordHasher(PasswordHashCost cost, std::size_t threads,
+                               std::size_t max_waiting_per_lane)
     : opslimit_(cost == PasswordHashCost::test ? crypto_pwhash_OPSLIMIT_MIN
                                                : crypto_pwhash_OPSLIMIT_INTERACTIVE),
       memlimit_(cost == PasswordHashCost::test ? crypto_pwhash_MEMLIMIT_MIN
                                                : crypto_pwhash_MEMLIMIT_INTERACTIVE),
-      max_waiting_(max_waiting),
-      pool_(std::make_unique<boost::asio::thread_pool>(threads)) {
+      max_waiting_(max_waiting_per_lane) {
     dummy_hash_ = hash_with("zephro-dummy-password", opslimit_, memlimit_).value_or("");
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }
 
 PasswordHasher::~PasswordHasher() { stop(); }
 
 void PasswordHasher::stop() {
-    if (pool_) pool_->join();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& thread : threads_) {
+        if (thread.joinable()) thread.join();
+    }
 }
 
-bool PasswordHasher::enqueue(std::function<void()> work) {
-    if (waiting_.fetch_add(1) >= max_waiting_) {
-        waiting_.fetch_sub(1);
-        return false;
-    }
-    boost::asio::post(*pool_, [this, work = std::move(work)]() {
-        waiting_.fetch_sub(1);
+// Finishes what is queued before stopping, as callers wait for their replies.
+void PasswordHasher::run() {
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] {
+                return stopping_ || !accounts_queue_.empty() || !other_queue_.empty();
+            });
+            auto& queue = !accounts_queue_.empty() ? accounts_queue_ : other_queue_;
+            if (queue.empty()) return;  // stopping, nothing left
+            work = std::move(queue.front());
+            queue.pop_front();
+        }
         work();
-    });
+    }
+}
+
+bool PasswordHasher::enqueue(HashLane lane, std::function<void()> work) {
+    {
+        std::lock_guard lock(mutex_);
+        auto& queue = lane == HashLane::accounts ? accounts_queue_ : other_queue_;
+        if (stopping_ || queue.size() >= max_waiting_) return false;
+        queue.push_back(std::move(work));
+    }
+    wake_.notify_one();
     return true;
 }
 
 bool PasswordHasher::hash(std::string password,
                           std::function<void(std::optional<std::string>)> done) {
-    return enqueue([this, password = std::move(password), done = std::move(done)]() mutable {
-        auto result = hash_with(password, opslimit_, memlimit_);
-        wipe(password);
-        done(std::move(result));
-    });
+    return enqueue(HashLane::other,
+                   [this, password = std::move(password), done = std::move(done)]() mutable {
+                       auto result = hash_with(password, opslimit_, memlimit_);
+                       wipe(password);
+                       done(std::move(result));
+                   });
 }
 
-bool PasswordHasher::verify(std::string stored_hash, std::string password,
+bool PasswordHasher::verify(std::string stored_hash, std::string password, HashLane lane,
                             std::function<void(bool)> done) {
-    return enqueue([this, stored_hash = std::move(stored_hash), password = std::move(password),
-                    done = std::move(done)]() mutable {
+    return enqueue(lane, [this, stored_hash = std::move(stored_hash),
+                          password = std::move(password), done = std::move(done)]() mutable {
         const std::string& against = stored_hash.empty() ? dummy_hash_ : stored_hash;
         const bool matches =
             crypto_pwhash_str_verify(against.c_str(), password.data(), password.size()) == 0;

@@ -8,24 +8,62 @@
 
 namespace zephro::auth {
 
+namespace {
+
+void bind_digest(SQLite::Statement& statement, int index, const std::string& digest) {
+    statement.bind(index, digest.data(), static_cast<int>(digest.size()));
+}
+
+}  // namespace
+
 std::string issue_token(SQLite::Database& sql, const std::string& user_id) {
     std::string token = new_token();
     const std::string digest = token_digest(token);
-    SQLite::Statement insert(sql,
-                             "INSERT INTO tokens (hash, user_id, created_at) VALUES (?, ?, ?)");
-    insert.bind(1, digest.data(), static_cast<int>(digest.size()));
+    const std::int64_t now = now_ms();
+    SQLite::Statement insert(
+        sql, "INSERT INTO tokens (hash, user_id, created_at, last_used_at) VALUES (?, ?, ?, ?)");
+    bind_digest(insert, 1, digest);
     insert.bind(2, user_id);
-    insert.bind(3, now_ms());
+    insert.bind(3, now);
+    insert.bind(4, now);
     insert.exec();
     return token;
 }
 
-std::optional<std::string> user_for_token(SQLite::Database& sql, const std::string& token) {
+std::optional<std::string> user_for_token(db::Connection& db, const std::string& token,
+                                          std::chrono::milliseconds lifetime) {
     const std::string digest = token_digest(token);
-    SQLite::Statement q(sql, "SELECT user_id FROM tokens WHERE hash = ?");
-    q.bind(1, digest.data(), static_cast<int>(digest.size()));
+    SQLite::Statement q(db.sql(), "SELECT user_id, last_used_at FROM tokens WHERE hash = ?");
+    bind_digest(q, 1, digest);
     if (!q.executeStep()) return std::nullopt;
-    return q.getColumn(0).getString();
+    std::string user_id = q.getColumn(0).getString();
+    const std::int64_t last_used = q.getColumn(1).getInt64();
+    q.reset();
+    const std::int64_t now = now_ms();
+    const std::int64_t idle = now - last_used;
+    if (idle > lifetime.count()) {
+        db.write([&](db::WriteTx& tx) {
+            SQLite::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
+            bind_digest(remove, 1, digest);
+            remove.exec();
+        });
+        return std::nullopt;
+    }
+    if (idle >= lifetime.count() / 720) {
+        db.write([&](db::WriteTx& tx) {
+            SQLite::Statement touch(tx.sql(), "UPDATE tokens SET last_used_at = ? WHERE hash = ?");
+            touch.bind(1, now);
+            bind_digest(touch, 2, digest);
+            touch.exec();
+        });
+    }
+    return user_id;
+}
+
+void revoke_token(db::WriteTx& tx, const std::string& token) {
+    SQLite::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
+    bind_digest(remove, 1, token_digest(token));
+    remove.exec();
 }
 
 }  // namespace zephro::auth

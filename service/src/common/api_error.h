@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,17 @@ public:
 
 private:
     int status_;
+};
+
+// A refusal for now (429): the client may try again after `wait`.
+class RetryLater : public ApiError {
+public:
+    RetryLater(std::chrono::seconds wait, const std::string& message)
+        : ApiError(429, message), wait_(wait) {}
+    std::chrono::seconds wait() const { return wait_; }
+
+private:
+    std::chrono::seconds wait_;
 };
 
 }  // namespace zephro

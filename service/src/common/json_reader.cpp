@@ -3,6 +3,7 @@
 #include "common/api_error.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace zephro {
 
@@ -10,10 +11,42 @@ namespace {
 
 std::string field(const char* key) { return std::string("«") + key + "»"; }
 
+// Whether the arrays and objects of a JSON text nest no deeper than `limit`, found by a scan
+// that stops at the first level too deep, before any tree is built.
+bool nesting_within(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 JsonReader JsonReader::parse(const std::string& text) {
     if (text.empty()) return JsonReader(Json::object());
+    if (!nesting_within(text, max_json_depth)) {
+        throw ApiError(400, "Слишком глубокая вложенность JSON (больше " +
+                                std::to_string(max_json_depth) + " уровней)");
+    }
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded()) throw ApiError(400, "Некорректный JSON");
     if (!value.is_object()) throw ApiError(400, "Ожидался JSON-объект");

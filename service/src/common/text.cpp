@@ -1,6 +1,13 @@
 #include "common/text.h"
 
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace zephro {
 
@@ -113,6 +120,82 @@ std::string fold_case(std::string_view text) {
         append_utf8(out, lower_code_point(cp));
     }
     return out;
+}
+
+namespace {
+
+constexpr UChar32 zero_width_joiner = 0x200D;
+
+// Calls fn for each code point of valid UTF-8; false for invalid text.
+template <typename Fn>
+bool each_code_point(std::string_view text, Fn&& fn) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::int32_t cp = next_code_point(text, i);
+        if (cp < 0) return false;
+        fn(static_cast<UChar32>(cp));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string nfc(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* normalizer = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status) || !is_valid_utf8(text)) return std::string(text);
+    std::vector<UChar> utf16(text.size() + 1);
+    int32_t length = 0;
+    u_strFromUTF8(utf16.data(), static_cast<int32_t>(utf16.size()), &length, text.data(),
+                  static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return std::string(text);
+    // Composition never lengthens by more than a factor of three.
+    std::vector<UChar> composed(static_cast<std::size_t>(length) * 3 + 1);
+    const int32_t composed_length =
+        unorm2_normalize(normalizer, utf16.data(), length, composed.data(),
+                         static_cast<int32_t>(composed.size()), &status);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out(static_cast<std::size_t>(composed_length) * 3 + 1, '\0');
+    int32_t out_length = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, composed.data(),
+                composed_length, &status);
+    if (U_FAILURE(status)) return std::string(text);
+    out.resize(static_cast<std::size_t>(out_length));
+    return out;
+}
+
+std::string fold_case_full(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(
+        ucasemap_open(nullptr, U_FOLD_CASE_DEFAULT, &status), &ucasemap_close);
+    if (U_FAILURE(status) || !is_valid_utf8(text)) return std::string(text);
+    std::string out(text.size() * 3 + 1, '\0');
+    const int32_t length =
+        ucasemap_utf8FoldCase(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                              static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return std::string(text);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+bool has_hidden_characters(std::string_view text) {
+    bool hidden = false;
+    each_code_point(text, [&](UChar32 cp) {
+        const auto type = u_charType(cp);
+        if (type == U_CONTROL_CHAR || (type == U_FORMAT_CHAR && cp != zero_width_joiner)) {
+            hidden = true;
+        }
+    });
+    return hidden;
+}
+
+bool has_visible_characters(std::string_view text) {
+    bool visible = false;
+    each_code_point(text, [&](UChar32 cp) {
+        if (!u_isUWhiteSpace(cp) && u_charType(cp) != U_FORMAT_CHAR && cp != zero_width_joiner) {
+            visible = true;
+        }
+    });
+    return visible;
 }
 
 std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space) {

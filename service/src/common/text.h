@@ -19,6 +19,20 @@ std::size_t utf8_length(std::string_view text);
 // other characters stay as they are.
 std::string fold_case(std::string_view text);
 
+// Unicode normalisation form C (composed characters); invalid UTF-8 comes back unchanged.
+std::string nfc(std::string_view text);
+
+// Full Unicode case folding (the form for comparing e-mail addresses); invalid UTF-8 comes
+// back unchanged.
+std::string fold_case_full(std::string_view text);
+
+// Whether the text holds a control or formatting character (bidirectional overrides,
+// zero-width spaces and the like) other than the zero-width joiner of emoji sequences.
+bool has_hidden_characters(std::string_view text);
+
+// Whether the text holds something visible: not only spaces or joiners.
+bool has_visible_characters(std::string_view text);
+
 // Decodes %XX escapes (and "+" as a blank when plus_is_space); none for a malformed
 // escape or a result that is not valid UTF-8.
 std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space = false);

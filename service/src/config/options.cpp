@@ -1,5 +1,6 @@
 #include "config/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -14,6 +15,13 @@ std::filesystem::path default_data_dir(const EnvLookup& env) {
     const auto home = env("HOME");
     return std::filesystem::path(home && !home->empty() ? *home : ".") / ".local" / "share" /
            "zephro-service";
+}
+
+std::optional<std::size_t> parse_positive(const std::string& text) {
+    std::size_t number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || end != text.data() + text.size() || number == 0) return std::nullopt;
+    return number;
 }
 
 std::optional<std::pair<std::string, std::uint16_t>> parse_listen(const std::string& text) {
@@ -78,6 +86,7 @@ std::optional<std::string> normalise_http_origin(const std::string& text) {
 std::string usage_text() {
     return "usage: zephro-service [--listen HOST:PORT] [--data DIR] [--node-url URL]\n"
            "                      [--peer URL ...] [--allow-origin ORIGIN ...]\n"
+           "                      [--image-origin ORIGIN ...]\n"
            "                      [--updates-dir DIR] [--livekit-url URL --livekit-key KEY]\n"
            "       zephro-service --check-integrity [--data DIR]\n"
            "\n"
@@ -89,6 +98,11 @@ std::string usage_text() {
            "  --allow-origin ORIGIN   a web origin allowed to call the service (repeatable);\n"
            "                          zephro-app://main and the dev server on port 5173 always "
            "are\n"
+           "  --image-origin ORIGIN   an https origin avatars and banners may point to\n"
+           "                          (repeatable); without it any https address is allowed\n"
+           "  --max-connections-per-address N   open connections from one address (128)\n"
+           "  --registrations-per-hour N        new accounts from one address (60)\n"
+           "  --messages-per-second N           messages a user may send (5; bursts of 20)\n"
            "  --updates-dir DIR       serve /updates/latest.json and the packages it names\n"
            "  --livekit-url URL       LiveKit media server for voice (ws://, wss://, http://,\n"
            "                          https://); needs --livekit-key and a secret\n"
@@ -150,6 +164,14 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
                     "--allow-origin needs an origin, e.g. http://127.0.0.1:4173"};
             }
             config.allowed_origins.push_back(*origin);
+        } else if (flag == "--image-origin") {
+            const auto text = value();
+            const auto origin = text ? normalise_http_origin(*text) : std::nullopt;
+            if (!origin || !origin->starts_with("https://")) {
+                return CommandLineError{
+                    "--image-origin needs an https:// origin, e.g. https://images.example.org"};
+            }
+            config.image_origins.push_back(*origin);
         } else if (flag == "--updates-dir") {
             const auto text = value();
             if (!text || text->empty()) return CommandLineError{"--updates-dir needs a directory"};
@@ -165,6 +187,22 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
             const auto text = value();
             if (!text || text->empty()) return CommandLineError{flag + " needs a value"};
             (flag == "--livekit-key" ? media.api_key : media.api_secret) = *text;
+        } else if (flag == "--max-connections-per-address" || flag == "--registrations-per-hour" ||
+                   flag == "--messages-per-second") {
+            const auto text = value();
+            const auto number = text ? parse_positive(*text) : std::nullopt;
+            if (!number) return CommandLineError{flag + " needs a positive whole number"};
+            if (flag == "--max-connections-per-address") {
+                config.max_connections_per_address = *number;
+            } else if (flag == "--registrations-per-hour") {
+                config.registrations_per_second = static_cast<double>(*number) / 3600;
+                config.registrations_burst =
+                    std::max(config.registrations_burst, static_cast<double>(*number));
+            } else {
+                config.messages_per_second = static_cast<double>(*number);
+                config.messages_burst =
+                    std::max(config.messages_burst, static_cast<double>(*number));
+            }
         } else if (flag == "--password-hash-cost") {
             const auto text = value();
             if (text == "interactive") {

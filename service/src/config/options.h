@@ -1,5 +1,8 @@
 #pragma once
 
+#include "auth/login_throttle.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +36,7 @@ struct ServiceConfig {
     std::string node_url;  // this node's public origin; derived from the listen address when empty
     std::vector<std::string> peers;
     std::vector<std::string> allowed_origins;
+    std::vector<std::string> image_origins;  // https origins pictures may point to; empty: any
     PasswordHashCost password_hash_cost = PasswordHashCost::interactive;
     std::optional<std::filesystem::path> updates_dir;  // serves /updates/ when set
     std::optional<MediaServerConfig> media_server;     // voice through LiveKit when set
@@ -42,7 +46,21 @@ struct ServiceConfig {
     std::size_t max_frame_bytes = 256 * 1024;
     std::size_t database_workers = 2;
     std::size_t max_concurrent_hashes = 1;
-    std::int64_t event_log_capacity = 20000;  // events kept for resync
+    std::int64_t event_log_capacity = 100000;  // replayable events kept for resync
+
+    // Limits against hostile or runaway clients; service/README.md lists them all.
+    std::size_t max_connections_per_address = 128;
+    std::size_t max_sockets_per_user = 32;
+    std::chrono::seconds identify_timeout{10};
+    std::size_t max_unidentified_frame_bytes = 8 * 1024;
+    auth::LoginThrottleLimits login_throttle;
+    double registrations_burst = 60;  // per address, refilled at one a minute
+    double registrations_per_second = 1.0 / 60;
+    double messages_burst = 20;  // per user, refilled at five a second
+    double messages_per_second = 5;
+    double typing_burst = 3;  // typing marks per user, refilled at one a second
+    double typing_per_second = 1;
+    std::chrono::milliseconds session_lifetime = std::chrono::hours(24 * 30);  // since last use
 };
 
 enum class Command { serve, check_integrity, help };

@@ -8,7 +8,7 @@ namespace zephro::db {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 2> migrations = {
+constexpr std::array<const char*, 3> migrations = {
     R"sql(
 CREATE TABLE users (
     id TEXT PRIMARY KEY,
@@ -214,6 +214,25 @@ CREATE INDEX server_log_server ON server_log (server_id, seq);
 -- Events for the service processes themselves (taking users out of rooms they may no longer
 -- be in), handled by every process and sent to no socket.
 ALTER TABLE events ADD COLUMN control INTEGER NOT NULL DEFAULT 0;
+)sql",
+    R"sql(
+-- A sign-in token expires when unused for a while; each use moves last_used_at on.
+ALTER TABLE tokens ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
+UPDATE tokens SET last_used_at = created_at;
+
+-- Resync keeps a number of replayable events; live-only ones (typing marks) do not count
+-- against it and are dropped soon after every process has read them.
+CREATE INDEX events_replayable ON events (id) WHERE replayable = 1;
+CREATE INDEX events_live ON events (created_at) WHERE replayable = 0;
+
+-- Pictures (avatars, icons, banners) stored once and served under /api/images/{id}; users
+-- and servers keep the picture's address, so no event or page carries image bytes.
+CREATE TABLE images (
+    id TEXT PRIMARY KEY,
+    mime TEXT NOT NULL,
+    bytes BLOB NOT NULL,
+    created_at INTEGER NOT NULL
+);
 )sql",
 };
 

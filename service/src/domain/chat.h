@@ -13,6 +13,10 @@ namespace zephro {
 // the direct-message routes. Each call runs inside the caller's write transaction and
 // announces the change to the room's audience, the author included. Refusals throw ApiError.
 
+// What a sender over the per-user message rate is told (ChatDenied on sockets, 429 on REST).
+inline constexpr const char* too_many_messages_text =
+    "Слишком много сообщений подряд, подождите немного";
+
 // Channels check the time-out, the write rank and the slow mode (which moderators and the
 // owner skip).
 MessageRecord send_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAccess& room,

@@ -7,8 +7,23 @@
 
 namespace zephro {
 
+namespace {
+
+// A name as it is stored: trimmed and composed (NFC); refused when it hides characters
+// (controls, bidirectional overrides, zero-width spaces) or shows nothing at all.
+std::string visible_name(const std::string& text, const std::string& what) {
+    std::string name = nfc(trim(text));
+    if (has_hidden_characters(name)) {
+        throw ApiError(400, what + ": недопустимые невидимые или управляющие символы");
+    }
+    if (!has_visible_characters(name)) name.clear();
+    return name;
+}
+
+}  // namespace
+
 std::string validated_nickname(const std::string& nickname) {
-    const std::string trimmed(trim(nickname));
+    const std::string trimmed = visible_name(nickname, "Ник");
     const std::size_t length = utf8_length(trimmed);
     if (length == 0 || length > max_nickname_length) {
         throw ApiError(400, "Ник должен содержать от 1 до " + std::to_string(max_nickname_length) +
@@ -17,16 +32,11 @@ std::string validated_nickname(const std::string& nickname) {
     return trimmed;
 }
 
-std::string normalised_email(const std::string& email) {
-    std::string value(trim(email));
-    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) {
-        return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
-    });
-    return value;
-}
+std::string normalised_email(const std::string& email) { return fold_case_full(nfc(trim(email))); }
 
 std::string validated_email(const std::string& email) {
     const std::string value = normalised_email(email);
+    if (has_hidden_characters(value)) throw ApiError(400, "Некорректный email");
     const auto at = value.find('@');
     const bool well_formed = value.size() <= 254 && at != std::string::npos && at > 0 &&
                              value.find('@', at + 1) == std::string::npos &&
@@ -41,11 +51,15 @@ std::string validated_email(const std::string& email) {
 
 void check_password(const std::string& password) {
     if (password.empty()) throw ApiError(400, "Пароль не может быть пустым");
+    if (utf8_length(password) < min_password_length) {
+        throw ApiError(400, "Пароль должен содержать не меньше " +
+                                std::to_string(min_password_length) + " символов");
+    }
     if (password.size() > 1024) throw ApiError(400, "Пароль слишком длинный");
 }
 
 std::string validated_name(const std::string& name, const char* what) {
-    const std::string trimmed(trim(name));
+    const std::string trimmed = visible_name(name, what);
     const std::size_t length = utf8_length(trimmed);
     if (length == 0) throw ApiError(400, std::string(what) + " не может быть пустым");
     if (length > max_name_length) {
@@ -60,13 +74,6 @@ std::string validated_channel_type(const std::string& type) {
         throw ApiError(400, "Тип канала должен быть «text» или «voice»");
     }
     return type;
-}
-
-std::string validated_image(const std::string& image, const char* what) {
-    if (image.size() > max_image_bytes) {
-        throw ApiError(413, std::string(what) + ": изображение больше 1 МБ");
-    }
-    return image;
 }
 
 std::optional<std::string> limited_text(const std::string& text, std::size_t max_length) {

@@ -10,17 +10,18 @@ namespace zephro {
 // a text the client can show as it is.
 
 constexpr std::size_t max_nickname_length = 32;
-constexpr std::size_t max_name_length = 100;          // servers and channels
-constexpr std::size_t max_image_bytes = 1024 * 1024;  // avatars, icons, banners (data URLs)
+constexpr std::size_t max_name_length = 100;  // servers and channels
+constexpr std::size_t min_password_length = 6;
 
-std::string validated_nickname(const std::string& nickname);  // trimmed, 1 to 32 characters
-// Trimmed and with ASCII letters lower-cased: the form e-mails are stored and looked up in.
+// Names are trimmed and composed (NFC); hidden characters (controls, bidirectional overrides,
+// zero-width spaces) are refused and a name of spaces alone counts as empty.
+std::string validated_nickname(const std::string& nickname);  // 1 to 32 characters
+// Trimmed, composed (NFC) and case-folded: the form e-mails are stored and looked up in.
 std::string normalised_email(const std::string& email);
 std::string validated_email(const std::string& email);  // normalised, and well formed
 void check_password(const std::string& password);
 std::string validated_name(const std::string& name, const char* what);  // trimmed, 1 to 100
 std::string validated_channel_type(const std::string& type);            // "text" or "voice"
-std::string validated_image(const std::string& image, const char* what);
 // Free text such as an activity or a custom status; none when it is too long.
 std::optional<std::string> limited_text(const std::string& text, std::size_t max_length);
 

@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <set>
 
 namespace zephro::gateway {
@@ -49,20 +50,33 @@ void EventLog::write_row(db::WriteTx& tx, const std::string& audience, bool repl
     insert.bind(4, to_text(payload));
     insert.bind(5, now_ms());
     insert.exec();
-    // Keep the newest events only; this drops the one or two oldest, if any.
-    SQLite::Statement trim(sql, "DELETE FROM events WHERE id <= ?");
-    trim.bind(1, sql.getLastInsertRowid() - capacity_);
-    trim.exec();
+    // Keeps the newest `capacity` replayable events (and what came after the oldest of them).
+    // The search costs about `capacity` index steps, so it runs once per thousandth of it.
+    const std::int64_t id = sql.getLastInsertRowid();
+    if (replayable && id % std::max<std::int64_t>(1, capacity_ / 1000) == 0) {
+        SQLite::Statement trim(sql,
+                               "DELETE FROM events WHERE id < (SELECT id FROM events "
+                               "WHERE replayable = 1 ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        trim.bind(1, capacity_ - 1);
+        trim.exec();
+    }
     tx.note_event_published();
+}
+
+void EventLog::drop_live_events(db::WriteTx& tx, std::int64_t older_than_ms) {
+    SQLite::Statement drop(tx.sql(), "DELETE FROM events WHERE replayable = 0 AND created_at < ?");
+    drop.bind(1, older_than_ms);
+    drop.exec();
 }
 
 EventLog::Replay EventLog::replay(SQLite::Database& sql, const std::string& user_id,
                                   std::int64_t after_ev_id, std::int64_t up_to_event) {
     Replay result;
-    SQLite::Statement bounds(sql,
-                             "SELECT (SELECT coalesce(min(id), 0) FROM events), "
-                             "(SELECT coalesce(max(seq), 0) FROM sqlite_sequence "
-                             "WHERE name = 'events')");
+    SQLite::Statement bounds(
+        sql,
+        "SELECT (SELECT coalesce(min(id), 0) FROM events WHERE replayable = 1), "
+        "(SELECT coalesce(max(seq), 0) FROM sqlite_sequence "
+        "WHERE name = 'events')");
     bounds.executeStep();
     const std::int64_t oldest = bounds.getColumn(0).getInt64();
     const std::int64_t newest = bounds.getColumn(1).getInt64();

@@ -23,7 +23,8 @@ enum class Retention {
 // write; a numbering per user would cost one scattered index entry per recipient.
 class EventLog {
 public:
-    // The stream keeps the newest `capacity` events for resync.
+    // The stream keeps the newest `capacity` replayable events for resync; live-only events
+    // do not count against it.
     explicit EventLog(std::int64_t capacity) : capacity_(capacity) {}
 
     void publish(db::WriteTx& tx, const std::vector<std::string>& audience, const Json& event,
@@ -51,6 +52,9 @@ public:
     static std::vector<Event> read_after(SQLite::Database& sql, std::int64_t after_event,
                                          std::int64_t max_events);
     static std::int64_t latest_event_id(SQLite::Database& sql);
+    // Deletes live-only events (and control events) written before the given time: every
+    // process has read them by then.
+    static void drop_live_events(db::WriteTx& tx, std::int64_t older_than_ms);
 
 private:
     void write_row(db::WriteTx& tx, const std::string& audience, bool replayable, bool control,

@@ -68,9 +68,13 @@ bool SocketSession::handle(const std::string& type, const JsonReader& frame) {
         return false;
     }
     if (type == "Resync") return resync(frame);
-    if (type == "SetStatus" || type == "SetActivity" || type == "SetCustomStatus") {
-        return change_presence(frame, type);
+    const bool presence = type == "SetStatus" || type == "SetActivity" || type == "SetCustomStatus";
+    // Like messages, these become events kept for resync: they share the message rate.
+    if ((presence || type == "MessageRead") && context_.message_rate.take(user_->id)) {
+        send_error(too_many_messages_text);
+        return false;
     }
+    if (presence) return change_presence(frame, type);
     if (type == "MessageRead") return message_read(frame);
     if (type == "Typing") return typing(frame);
     if (type == "JoinRoom") return join_room(frame);
@@ -142,12 +146,22 @@ bool SocketSession::identify(const JsonReader& frame) {
     const std::string token = frame.optional_string("token").value_or("");
     return on_database(
         [this, token](db::Connection& db) -> IoStep {
+            const auto user_id = token.empty()
+                                     ? std::nullopt
+                                     : auth::user_for_token(db, token, context_.session_lifetime);
             auto& sql = db.sql();
-            const auto user_id = token.empty() ? std::nullopt : auth::user_for_token(sql, token);
             auto user = user_id ? find_user(sql, *user_id) : std::nullopt;
             if (!user) return [this] { socket_->close(policy_violation, "invalid token"); };
             Json voice = global_voice_state(sql, user->id);
             return [this, user = std::move(*user), voice = std::move(voice)] {
+                auto& sockets = context_.sockets_by_user[user.id];
+                if (sockets >= context_.max_sockets_per_user) {
+                    if (sockets == 0) context_.sockets_by_user.erase(user.id);
+                    return socket_->close(policy_violation, "too many connections");
+                }
+                ++sockets;
+                counted_ = true;
+                socket_->admit();
                 user_ = user;
                 subscribed_after_ = context_.hub.subscribe(user_->id, socket_);
                 subscribed_ = true;
@@ -239,6 +253,7 @@ bool SocketSession::message_read(const JsonReader& frame) {
 
 bool SocketSession::typing(const JsonReader& frame) {
     const std::string room_id = frame.required_string("channel_id");
+    if (context_.typing_rate.take(user_->id)) return false;  // clients send one every few seconds
     const std::string user_id = user_->id;
     return on_database(
         [this, room_id, user_id](db::Connection& db) -> IoStep {
@@ -366,6 +381,10 @@ bool SocketSession::chat(const std::string& type, const JsonReader& frame) {
                                                      : "";
     const std::string reply_to =
         type == "ChatMessage" ? frame.optional_string("reply_to").value_or("") : "";
+    if (type != "DeleteMessage" && context_.message_rate.take(user_->id)) {
+        send(Json{{"type", "ChatDenied"}, {"message", too_many_messages_text}});
+        return false;
+    }
     return on_database(
         [this, type, room_id, user_id, message_id, text, reply_to](db::Connection& db) -> IoStep {
             db.write([&](db::WriteTx& tx) {
@@ -385,6 +404,11 @@ bool SocketSession::chat(const std::string& type, const JsonReader& frame) {
 
 void SocketSession::cleanup() {
     if (!socket_) return;
+    if (counted_) {
+        const auto it = context_.sockets_by_user.find(user_->id);
+        if (--it->second == 0) context_.sockets_by_user.erase(it);
+        counted_ = false;
+    }
     if (subscribed_) context_.hub.unsubscribe(user_->id, socket_.get());
     subscribed_ = false;
     const bool in_voice = room_ && room_->voice;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/json_reader.h"
+#include "common/rate_limiter.h"
 #include "config/options.h"
 #include "db/worker_pool.h"
 #include "domain/records.h"
@@ -9,12 +10,14 @@
 #include "http/http_server.h"
 #include "rooms/room_registry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace zephro::gateway {
 
@@ -27,6 +30,11 @@ struct SocketContext {
     const EventLog& events;
     std::string node_id;
     const std::optional<MediaServerConfig>& media_server;  // voice through LiveKit when set
+    RateLimiter& message_rate;                             // per user, shared with REST
+    RateLimiter& typing_rate;                              // per user; marks over it are dropped
+    std::size_t max_sockets_per_user;
+    std::chrono::milliseconds session_lifetime;
+    std::unordered_map<std::string, std::size_t> sockets_by_user = {};  // I/O thread only
 };
 
 // One WebSocket on "/ws". After "Identify" it is a realtime gateway connection, receiving the
@@ -85,6 +93,7 @@ private:
     bool closed_ = false;
 
     std::optional<UserRecord> user_;
+    bool counted_ = false;  // in sockets_by_user
     bool subscribed_ = false;
     std::int64_t subscribed_after_ = 0;  // events up to this one can be resynced
     bool presence_attached_ = false;

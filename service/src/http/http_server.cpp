@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -11,8 +12,11 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <iostream>
 #include <thread>
 #include <unordered_map>
+
+#include <sys/resource.h>
 
 namespace zephro::http {
 
@@ -32,6 +36,20 @@ constexpr std::size_t max_header_bytes = 16 * 1024;
 // A WebSocket peer that does not read is cut off once this much waits for it.
 constexpr std::size_t max_queued_bytes = 32 * 1024 * 1024;
 constexpr std::size_t max_queued_frames = 50000;
+// Descriptors kept free of connections for the database, the log and the listening socket.
+constexpr std::size_t reserved_descriptors = 64;
+// Pause of the accept loop after a failed accept (out of descriptors).
+constexpr auto accept_retry_delay = std::chrono::milliseconds(100);
+constexpr std::uint16_t policy_violation = 1008;
+
+// How many connections the process can hold open: its descriptor limit less a reserve.
+std::size_t connection_capacity() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65536;
+    const auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+    return descriptors > 2 * reserved_descriptors ? descriptors - reserved_descriptors
+                                                  : descriptors / 2;
+}
 
 // Anything the server must be able to shut at stop().
 class Closable {
@@ -49,29 +67,67 @@ Response json_error(int status, const char* message) { return Response::error(st
 
 struct HttpServer::Impl {
     Impl(ServerHooks hooks, ServerLimits limits)
-        : hooks(std::move(hooks)), limits(limits), work(asio::make_work_guard(io)), acceptor(io) {}
+        : hooks(std::move(hooks)),
+          limits(limits),
+          capacity(connection_capacity()),
+          work(asio::make_work_guard(io)),
+          acceptor(io),
+          accept_retry(io) {}
 
     void accept();
+    void on_accepted(tcp::socket socket);
 
     // Declared before the I/O context: handlers destroyed with it still reach these.
     ServerHooks hooks;
     ServerLimits limits;
     Registry sessions;
+    std::size_t capacity;
+    std::size_t open_connections = 0;
+    std::unordered_map<std::string, std::size_t> connections_by_address;
     bool stopped = false;
+    bool accept_failing = false;
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;
     std::thread thread;
 };
 
 namespace {
 
+// One open connection counted against the limits while it lives; I/O thread only.
+class ConnectionSlot {
+public:
+    ConnectionSlot(HttpServer::Impl& server, std::string address)
+        : server_(server), address_(std::move(address)) {
+        ++server_.open_connections;
+        ++server_.connections_by_address[address_];
+    }
+    ~ConnectionSlot() {
+        --server_.open_connections;
+        const auto it = server_.connections_by_address.find(address_);
+        if (--it->second == 0) server_.connections_by_address.erase(it);
+    }
+    ConnectionSlot(const ConnectionSlot&) = delete;
+    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+
+    const std::string& address() const { return address_; }
+
+private:
+    HttpServer::Impl& server_;
+    std::string address_;
+};
+
 class WebSocketSession : public WsConnection,
                          public Closable,
                          public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(HttpServer::Impl& server, beast::tcp_stream stream)
-        : server_(server), ws_(std::move(stream)) {}
+    WebSocketSession(HttpServer::Impl& server, beast::tcp_stream stream,
+                     std::unique_ptr<ConnectionSlot> slot)
+        : server_(server),
+          slot_(std::move(slot)),
+          ws_(std::move(stream)),
+          admit_deadline_(server.io) {}
 
     ~WebSocketSession() override { server_.sessions.erase(this); }
 
@@ -82,13 +138,21 @@ public:
         ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
             response.set(bhttp::field::server, "zephro-service");
         }));
-        ws_.read_message_max(server_.limits.max_frame_bytes);
+        ws_.read_message_max(server_.limits.max_unadmitted_frame_bytes);
         ws_.text(true);
         ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->finish();
             self->handler_ = self->server_.hooks.on_websocket(self);
+            self->expect_admission();
             self->read();
         });
+    }
+
+    void admit() override {
+        if (admitted_) return;
+        admitted_ = true;
+        admit_deadline_.cancel();
+        ws_.read_message_max(server_.limits.max_frame_bytes);
     }
 
     void send(std::string text) override {
@@ -121,6 +185,26 @@ public:
     }
 
 private:
+    // A peer that does not identify in time only holds a descriptor: it is cut off.
+    void expect_admission() {
+        if (admitted_) return;
+        admit_deadline_.expires_after(server_.limits.admit_timeout);
+        admit_deadline_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->admitted_) return;
+            self->close(policy_violation, "identify timeout");
+            self->shut_later();
+        });
+    }
+
+    // Gives the close frame a moment, then drops the connection whatever the peer does.
+    void shut_later() {
+        admit_deadline_.expires_after(linger_timeout);
+        admit_deadline_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            if (auto self = weak.lock(); self && !ec) self->shut();
+        });
+    }
+
     void read() {
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->finish();
@@ -161,7 +245,10 @@ private:
     }
 
     HttpServer::Impl& server_;
+    std::unique_ptr<ConnectionSlot> slot_;
     websocket::stream<beast::tcp_stream> ws_;
+    asio::steady_timer admit_deadline_;
+    bool admitted_ = false;
     beast::flat_buffer buffer_;
     std::deque<std::string> queue_;
     std::size_t queued_bytes_ = 0;
@@ -174,8 +261,8 @@ private:
 
 class HttpSession : public Closable, public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(HttpServer::Impl& server, tcp::socket socket)
-        : server_(server), stream_(std::move(socket)) {}
+    HttpSession(HttpServer::Impl& server, tcp::socket socket, std::unique_ptr<ConnectionSlot> slot)
+        : server_(server), slot_(std::move(slot)), stream_(std::move(socket)) {}
 
     ~HttpSession() override { server_.sessions.erase(this); }
 
@@ -211,9 +298,14 @@ private:
             }
             return shut();
         }
+        const bool chunked = parser_->chunked();
         auto request = parser_->release();
         const bool keep_alive = request.keep_alive();
         const unsigned version = request.version();
+        // Only "chunked" alone frames a body here; any other coding leaves its length unknown.
+        if (request.count(bhttp::field::transfer_encoding) > 0 && !chunked) {
+            return write(json_error(400, "Неподдерживаемый Transfer-Encoding"), false, version);
+        }
         const std::string target(request.target());
         const auto question = target.find('?');
 
@@ -226,6 +318,7 @@ private:
         plain.authorization = std::string(request[bhttp::field::authorization]);
         plain.origin = std::string(request[bhttp::field::origin]);
         plain.body = std::move(request.body());
+        plain.remote_address = slot_->address();
 
         stream_.expires_never();
         auto self = shared_from_this();
@@ -246,7 +339,8 @@ private:
         if (!origin.empty() && !server_.hooks.websocket_origin_allowed(origin)) {
             return write(json_error(403, "Источник запроса не разрешён"), false, version);
         }
-        std::make_shared<WebSocketSession>(server_, std::move(stream_))->run(std::move(request));
+        std::make_shared<WebSocketSession>(server_, std::move(stream_), std::move(slot_))
+            ->run(std::move(request));
     }
 
     void write(Response response, bool keep_alive, unsigned version) {
@@ -274,7 +368,16 @@ private:
         if (!response.content_type.empty()) {
             message->set(bhttp::field::content_type, response.content_type);
         }
-        for (const auto& [name, value] : response.headers) message->set(name, value);
+        message->set("X-Content-Type-Options", "nosniff");
+        bool cache_control_set = false;
+        for (const auto& [name, value] : response.headers) {
+            message->set(name, value);
+            cache_control_set = cache_control_set || beast::iequals(name, "Cache-Control");
+        }
+        // Replies of the API carry private data: never kept by a cache.
+        if (!cache_control_set && response.content_type.starts_with("application/json")) {
+            message->set(bhttp::field::cache_control, "no-store");
+        }
         message->keep_alive(keep_alive);
         message->prepare_payload();
         stream_.expires_after(timeout);
@@ -304,6 +407,7 @@ private:
     }
 
     HttpServer::Impl& server_;
+    std::unique_ptr<ConnectionSlot> slot_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -316,13 +420,37 @@ void HttpServer::Impl::accept() {
     acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
         if (!ec) {
-            // Frames are small and latency matters more than packet count.
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<HttpSession>(*this, std::move(socket))->run();
+            accept_failing = false;
+            on_accepted(std::move(socket));
+            return accept();
         }
-        accept();
+        // Out of descriptors (or another failure that would repeat at once): wait a moment
+        // rather than spin, so that the connections already open keep being served.
+        if (!accept_failing) std::cerr << "zephro-service: accept failed: " << ec.message() << "\n";
+        accept_failing = true;
+        accept_retry.expires_after(accept_retry_delay);
+        accept_retry.async_wait([this](beast::error_code wait_ec) {
+            if (!wait_ec && !stopped) accept();
+        });
     });
+}
+
+void HttpServer::Impl::on_accepted(tcp::socket socket) {
+    beast::error_code ec;
+    const auto peer = socket.remote_endpoint(ec);
+    if (ec) return;  // already gone
+    std::string address = peer.address().to_string();
+    const auto by_address = connections_by_address.find(address);
+    const std::size_t from_address =
+        by_address == connections_by_address.end() ? 0 : by_address->second;
+    if (open_connections >= capacity || from_address >= limits.max_connections_per_address) {
+        socket.close(ec);
+        return;
+    }
+    // Frames are small and latency matters more than packet count.
+    socket.set_option(tcp::no_delay(true), ec);
+    auto slot = std::make_unique<ConnectionSlot>(*this, std::move(address));
+    std::make_shared<HttpSession>(*this, std::move(socket), std::move(slot))->run();
 }
 
 HttpServer::HttpServer(ServerHooks hooks, ServerLimits limits)
@@ -363,6 +491,7 @@ void HttpServer::stop() {
         impl->stopped = true;
         beast::error_code ignored;
         impl->acceptor.close(ignored);
+        impl->accept_retry.cancel();
         std::vector<std::shared_ptr<Closable>> live;
         for (auto& [address, weak] : impl->sessions) {
             if (auto session = weak.lock()) live.push_back(std::move(session));

@@ -2,6 +2,7 @@
 
 #include "http/message.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,9 @@ public:
     virtual void send(std::string text) = 0;
     // Closes after the frame being written, dropping what is still queued.
     virtual void close(std::uint16_t code, const std::string& reason) = 0;
+    // Marks the peer as known (it has identified): its frames may now be as large as
+    // max_frame_bytes, and the identify deadline no longer applies.
+    virtual void admit() = 0;
 };
 
 // Receives what arrives on one WebSocket, on the I/O thread.
@@ -42,9 +46,17 @@ struct ServerHooks {
 struct ServerLimits {
     std::size_t max_body_bytes;
     std::size_t max_frame_bytes;
+    // Frames of a WebSocket not yet admitted; it is closed when not admitted in time.
+    std::size_t max_unadmitted_frame_bytes;
+    std::chrono::seconds admit_timeout;
+    // Open connections (HTTP and WebSocket) from one peer address; further ones are closed at
+    // once. The total is bounded by the descriptor limit of the process.
+    std::size_t max_connections_per_address;
 };
 
-// HTTP/1.1 and WebSocket server on one I/O thread (Boost.Beast behind this interface).
+// HTTP/1.1 and WebSocket server on one I/O thread (Boost.Beast behind this interface). When
+// the process runs out of descriptors it pauses accepting for a moment instead of retrying
+// at once.
 class HttpServer {
 public:
     HttpServer(ServerHooks hooks, ServerLimits limits);

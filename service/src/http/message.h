@@ -17,6 +17,7 @@ struct Request {
     std::string authorization;
     std::string origin;
     std::string body;
+    std::string remote_address;  // the peer's IP address, for per-address limits
 };
 
 struct Response {

@@ -35,6 +35,8 @@ ServiceConfig ServiceFixture::base_config() const {
     config.data_dir = data_dir_;
     config.allowed_origins = default_allowed_origins();
     config.password_hash_cost = PasswordHashCost::test;
+    // Tests post and type far faster than a person; the rate limits' own tests restore them.
+    config.messages_burst = config.typing_burst = 1e6;
     return config;
 }
 

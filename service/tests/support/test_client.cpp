@@ -3,11 +3,14 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <stdexcept>
 
 namespace zephro::testing {
@@ -18,11 +21,41 @@ namespace bhttp = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+void connect_from(tcp::socket& socket, const std::string& from_address, std::uint16_t port) {
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(asio::ip::make_address(from_address), 0));
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+}
+
+}  // namespace
+
+std::string raw_exchange(std::uint16_t port, const std::string& bytes,
+                         const std::string& from_address, std::chrono::milliseconds timeout) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    connect_from(stream.socket(), from_address, port);
+    asio::write(stream.socket(), asio::buffer(bytes));
+    std::string received;
+    std::array<char, 4096> chunk;
+    stream.expires_after(timeout);
+    std::function<void()> read_more = [&] {
+        stream.async_read_some(asio::buffer(chunk), [&](beast::error_code ec, std::size_t n) {
+            received.append(chunk.data(), n);
+            if (!ec) read_more();
+        });
+    };
+    read_more();
+    io.run();
+    return received;
+}
+
 HttpResult http_request(std::uint16_t port, const std::string& method, const std::string& target,
                         const std::string& body, const HttpOptions& options) {
     asio::io_context io;
     beast::tcp_stream stream(io);
-    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    connect_from(stream.socket(), options.from_address, port);
     bhttp::request<bhttp::string_body> request(bhttp::string_to_verb(method), target, 11);
     request.set(bhttp::field::host, "127.0.0.1");
     if (!options.content_type.empty())

@@ -25,11 +25,18 @@ struct HttpOptions {
     std::string token = {};
     std::string origin = {};
     std::string content_type = "application/json";
+    std::string from_address = "127.0.0.1";  // any 127.x address stands for another client
 };
 
 // One request on a fresh connection to 127.0.0.1:port.
 HttpResult http_request(std::uint16_t port, const std::string& method, const std::string& target,
                         const std::string& body = "", const HttpOptions& options = {});
+
+// Sends bytes as they are on a fresh connection from `from_address`; what came back before
+// the server closed or `timeout` passed.
+std::string raw_exchange(std::uint16_t port, const std::string& bytes,
+                         const std::string& from_address = "127.0.0.1",
+                         std::chrono::milliseconds timeout = 3s);
 
 // A blocking WebSocket client for tests; every wait has a time limit.
 class WsClient {
