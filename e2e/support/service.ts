@@ -19,6 +19,8 @@ export interface ServiceOptions {
   allowOrigins?: string[];
   peers?: string[];
   nodeUrl?: string;
+  /** Messages a user may send a second; tests seed history far faster than a person types. */
+  messagesPerSecond?: number;
   /** Argon2id at the production cost; by default the service hashes at its test cost. */
   productionPasswordHashing?: boolean;
   /** Further command-line options, e.g. the media server's. */
@@ -52,6 +54,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   for (const peer of options.peers ?? []) args.push('--peer', peer);
   if (options.nodeUrl) args.push('--node-url', options.nodeUrl);
   if (!options.productionPasswordHashing) args.push('--password-hash-cost', 'test');
+  args.push('--messages-per-second', String(options.messagesPerSecond ?? 1000));
   args.push(...(options.extraArgs ?? []));
 
   const child = spawn(serviceBinary, args, {
