@@ -4,13 +4,19 @@ import { AppRoot } from './app/root/AppRoot';
 import type { RootServices } from './app/root/rootServices';
 import { serviceEndpoints } from './core/service/endpoints';
 import { serviceApi } from './core/service/serviceApi';
-import { loadToken, setToken } from './core/service/token';
+import { loadToken, onTokenNotSaved, setToken, TOKEN_NOT_SAVED_NOTICE } from './core/service/token';
 import { useAppStore } from './app/store/appStore';
 import './core/theme/inter.css';
 import './core/theme/theme.css';
 
 // The stored token is read from protected storage while the first screen is being drawn.
 const storedToken = loadToken();
+
+// Sign-in goes on without waiting for the credential store; a token it could not keep is
+// the one thing the user has to hear about.
+onTokenNotSaved(() =>
+  useAppStore.getState().pushToast({ text: TOKEN_NOT_SAVED_NOTICE, type: 'error' }),
+);
 
 const services: RootServices = {
   store: useAppStore,

@@ -1,12 +1,25 @@
-// Measures, for the host and for Chromium's app mode showing the same ui/dist:
-//   start-up: from spawning the process to the page's first contentful paint;
-//   memory:   PSS summed over the whole process tree after 10 s idle (RSS would count
-//             the pages shared between the processes once per process).
+// Measures, for the host and for Chromium's app mode showing the same ui/dist, in two states:
+//   sign-in screen: from spawning the process to the page's first contentful paint;
+//   signed in:      both started with a stored sign-in against a local service whose server
+//                   has 20 members and 500 messages in its text channel; from spawning the
+//                   process to the drawn room (the page opens the server and the channel
+//                   itself, as a user's two clicks would, and waits for the newest message);
+//   memory:         PSS summed over the whole process tree after 10 s idle (RSS would count
+//                   the pages shared between the processes once per process).
 // Both run under one private Xvfb, one after the other, several times; medians and ratios
 // are printed. BENCH_RUNS sets the number of runs (default 3), BENCH_IDLE_MS the idle time.
+// The service listens on the origin the interface and the host were built for
+// (ZEPHRO_PRIMARY_ORIGIN, else config/deployment.json).
 
 import { spawn } from 'node:child_process';
-import { createReadStream, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import {
+  createReadStream,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -76,22 +89,13 @@ async function devToolsPage(port, urlPrefix) {
   throw new Error(`no page at ${urlPrefix}`);
 }
 
-// The wall-clock time of the page's first contentful paint.
-async function firstPaintTime(socketUrl) {
+// Evaluates a promise-yielding expression in the page behind a DevTools socket address.
+async function evaluateInPage(socketUrl, expression) {
   const socket = new WebSocket(socketUrl);
   await new Promise((resolve, reject) => {
     socket.once('open', resolve);
     socket.once('error', reject);
   });
-  const expression = `new Promise((resolve) => {
-    const paintTime = (entries) => entries.find((entry) => entry.name === 'first-contentful-paint');
-    const found = paintTime(performance.getEntriesByType('paint'));
-    if (found) return resolve(performance.timeOrigin + found.startTime);
-    new PerformanceObserver((list, observer) => {
-      const entry = paintTime(list.getEntries());
-      if (entry) { observer.disconnect(); resolve(performance.timeOrigin + entry.startTime); }
-    }).observe({ type: 'paint', buffered: true });
-  })`;
   socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, awaitPromise: true, returnByValue: true } }));
   const answer = await new Promise((resolve) => socket.on('message', (data) => {
     const message = JSON.parse(data.toString());
@@ -99,21 +103,58 @@ async function firstPaintTime(socketUrl) {
   }));
   socket.close();
   const value = answer.result?.result?.value;
-  if (typeof value !== 'number') throw new Error(`no paint time: ${JSON.stringify(answer)}`);
+  if (value === undefined) throw new Error(`no answer: ${JSON.stringify(answer)}`);
   return value;
 }
 
 // The page may still be replacing its first document when we attach: ask again then.
-async function firstPaintTimeOnceLoaded(socketUrl) {
+async function evaluateOnceLoaded(socketUrl, expression) {
   for (let attempt = 1; ; attempt += 1) {
     try {
-      return await firstPaintTime(socketUrl);
+      return await evaluateInPage(socketUrl, expression);
     } catch (error) {
       if (attempt === 20 || !String(error).includes('context was destroyed')) throw error;
       await sleep(20);
     }
   }
 }
+
+// The wall-clock time of the page's first contentful paint.
+const firstPaint = `new Promise((resolve) => {
+  const paintTime = (entries) => entries.find((entry) => entry.name === 'first-contentful-paint');
+  const found = paintTime(performance.getEntriesByType('paint'));
+  if (found) return resolve(performance.timeOrigin + found.startTime);
+  new PerformanceObserver((list, observer) => {
+    const entry = paintTime(list.getEntries());
+    if (entry) { observer.disconnect(); resolve(performance.timeOrigin + entry.startTime); }
+  }).observe({ type: 'paint', buffered: true });
+})`;
+
+// The wall-clock time at which the room shows its newest message in a drawn frame. The page
+// opens the server and the channel as soon as their buttons exist, as a user would.
+const roomDrawn = ({ serverName, channelName, newestText }) => `new Promise((resolve) => {
+  const ready = () => {
+    const rail = document.querySelector('nav[aria-label="Серверы"]');
+    const server = rail && [...rail.querySelectorAll('button')]
+      .find((button) => (button.getAttribute('aria-label') ?? '').startsWith(${JSON.stringify(serverName)}));
+    if (!server) return false;
+    if (server.getAttribute('aria-current') !== 'page') { server.click(); return false; }
+    const channel = [...document.querySelectorAll('.channel-row__name')]
+      .find((name) => name.textContent === ${JSON.stringify(channelName)})?.closest('button');
+    if (!channel) return false;
+    if (channel.getAttribute('aria-current') !== 'page') { channel.click(); return false; }
+    return [...document.querySelectorAll('.chat-panel__messages > li')]
+      .some((row) => row.textContent.includes(${JSON.stringify(newestText)}));
+  };
+  const observer = new MutationObserver(() => check());
+  const check = () => {
+    if (!ready()) return;
+    observer.disconnect();
+    requestAnimationFrame(() => setTimeout(() => resolve(performance.timeOrigin + performance.now())));
+  };
+  observer.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
+  check();
+})`;
 
 function processTree(rootPid) {
   const children = new Map();
@@ -164,20 +205,24 @@ async function stopTree(child) {
   await exited;
 }
 
-async function measure(name, command, args, env, urlPrefix, port) {
+// One start of a client: the time from spawning it to `readyExpression` answering in its page,
+// and its tree's memory after the idle time.
+async function measure(client, readyExpression) {
+  const port = await freePort();
+  const { command, args, env } = client.launch(port);
   const spawnedAt = Date.now();
   const child = spawn(command, args, { env, stdio: 'ignore' });
   try {
-    const paintedAt = await firstPaintTimeOnceLoaded(await devToolsPage(port, urlPrefix));
+    const readyAt = await evaluateOnceLoaded(await devToolsPage(port, client.urlPrefix), readyExpression);
     await sleep(idleMs);
     const pids = processTree(child.pid);
-    return { name, startupMs: paintedAt - spawnedAt, pssMb: pssMegabytes(pids), processes: pids.length };
+    return { name: client.name, startupMs: readyAt - spawnedAt, pssMb: pssMegabytes(pids), processes: pids.length };
   } finally {
     await stopTree(child);
   }
 }
 
-function baseEnvironment(display) {
+function freshEnvironment(display) {
   const home = mkdtempSync(path.join(scratch, 'home-'));
   const runtime = mkdtempSync(path.join(scratch, 'runtime-'));
   return {
@@ -192,34 +237,174 @@ function baseEnvironment(display) {
   };
 }
 
-async function measureHost(display) {
-  const port = await freePort();
-  const env = {
-    ...baseEnvironment(display),
-    QTWEBENGINE_REMOTE_DEBUGGING: String(port),
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
-    ...(asRoot ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
+// The host in a home of its own; every launch of one client value starts from that home.
+function hostClient(display) {
+  const env = freshEnvironment(display);
+  return {
+    name: 'host',
+    urlPrefix: 'zephro-app://main/',
+    launch: (port) => ({
+      command: path.join(repo, 'build/host/zephro'),
+      args: [],
+      env: {
+        ...env,
+        QTWEBENGINE_REMOTE_DEBUGGING: String(port),
+        QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+        ...(asRoot ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
+      },
+    }),
   };
-  return measure('host', path.join(repo, 'build/host/zephro'), [], env, 'zephro-app://main/', port);
 }
 
-async function measureChromium(display, origin) {
+function chromiumClient(display, origin) {
+  const env = freshEnvironment(display);
+  return {
+    name: 'chromium --app',
+    urlPrefix: origin,
+    launch: (port) => ({
+      command: 'chromium',
+      args: [
+        `--app=${origin}/index.html`,
+        `--user-data-dir=${path.join(env.HOME, 'chromium')}`,
+        `--remote-debugging-port=${port}`,
+        '--window-size=1280,800',
+        '--disable-gpu',
+        '--no-first-run',
+        '--no-default-browser-check',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        ...(asRoot ? ['--no-sandbox'] : []),
+      ],
+      env,
+    }),
+  };
+}
+
+// --- the signed-in state --------------------------------------------------------------------
+
+const deployment = JSON.parse(readFileSync(path.join(repo, 'config/deployment.json'), 'utf8'));
+const serviceOrigin = process.env.ZEPHRO_PRIMARY_ORIGIN || deployment.primaryOrigin;
+
+async function startService(allowOrigin) {
+  const dataDir = mkdtempSync(path.join(scratch, 'service-'));
+  const listen = new URL(serviceOrigin).host;
+  const service = spawn(path.join(repo, 'build/service/zephro-service'),
+    ['--listen', listen, '--data', dataDir, '--allow-origin', allowOrigin, '--password-hash-cost', 'test'],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  let errors = '';
+  service.stderr.on('data', (chunk) => (errors += chunk));
+  for (const deadline = Date.now() + 10_000; Date.now() < deadline; await sleep(50)) {
+    if (service.exitCode !== null) throw new Error(`the service did not start on ${listen}: ${errors}`);
+    try {
+      if ((await fetch(`${serviceOrigin}/api/health`)).ok) return { stop: () => service.kill('SIGTERM') };
+    } catch {
+      // not listening yet
+    }
+  }
+  service.kill('SIGKILL');
+  throw new Error(`the service did not answer on ${listen}`);
+}
+
+async function callApi(method, route, { token, body } = {}) {
+  const response = await fetch(`${serviceOrigin}${route}`, {
+    method,
+    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: body && JSON.stringify(body),
+  });
+  const reply = await response.json().catch(() => ({}));
+  if (!response.ok) throw new Error(`${method} ${route}: ${response.status} ${JSON.stringify(reply)}`);
+  return reply;
+}
+
+// Sends chat messages into a room the way a client's room connection does. The service takes at
+// most 256 frames in flight per socket, so they go in batches, each confirmed by the answer to
+// a repeated Identify (frames are handled in order).
+async function sendToRoom(token, roomId, texts) {
+  const socket = new WebSocket(`${serviceOrigin.replace(/^http/, 'ws')}/ws`);
+  const frames = [];
+  let wake = () => {};
+  socket.on('message', (data) => {
+    frames.push(JSON.parse(data.toString()));
+    wake();
+  });
+  const frameOf = async (type) => {
+    for (;;) {
+      const index = frames.findIndex((frame) => frame.type === type);
+      if (index >= 0) return frames.splice(index, 1)[0];
+      await new Promise((resolve) => (wake = resolve));
+    }
+  };
+  await new Promise((resolve, reject) => {
+    socket.once('open', resolve);
+    socket.once('error', reject);
+  });
+  socket.send(JSON.stringify({ type: 'Identify', token }));
+  await frameOf('Identified');
+  socket.send(JSON.stringify({ type: 'JoinRoom', room_id: roomId }));
+  for (let first = 0; first < texts.length; first += 100) {
+    for (const text of texts.slice(first, first + 100)) socket.send(JSON.stringify({ type: 'ChatMessage', text }));
+    socket.send(JSON.stringify({ type: 'Identify', token }));
+    await frameOf('Error');
+  }
+  socket.close();
+}
+
+// A server with 20 members and 500 messages in its text channel; the reader owns it.
+async function busyServer() {
+  const accounts = Array.from({ length: 20 }, (_, i) => ({
+    nickname: `Участник ${i + 1}`,
+    email: `member-${i + 1}@bench.test`,
+    password: `secret-${i + 1}-bench`,
+  }));
+  const members = [];
+  for (const account of accounts) members.push((await callApi('POST', '/api/register', { body: account })).token);
+  const serverName = 'Клуб';
+  const { server } = await callApi('POST', '/api/servers', { token: members[0], body: { name: serverName } });
+  const { link } = await callApi('POST', `/api/servers/${server.id}/invite-link`, { token: members[0], body: {} });
+  for (const token of members.slice(1)) await callApi('POST', '/api/join-link', { token, body: { code: link } });
+  const channel = server.channels.find(({ type }) => type === 'text');
+  const texts = Array.from({ length: 500 }, (_, i) =>
+    `Сообщение ${i + 1}: обсуждаем планы на выходные, кто придёт и что принести с собой.`);
+  for (let writer = 0; writer < 5; writer += 1) {
+    await sendToRoom(members[writer], channel.id, texts.slice(writer * 100, writer * 100 + 100));
+  }
+  return { reader: accounts[0], serverName, channelName: channel.name, newestText: texts.at(-1) };
+}
+
+// Signs in through the sign-in form, as the user of an earlier session did; the client keeps
+// the sign-in in its own storage (the host's credential store, here its file fallback since
+// no keyring answers; the browser's protected storage). That start also warms the caches, as
+// every later start of a real user finds them.
+const signInThroughForm = ({ email, password }) => `new Promise((resolve) => {
+  const fill = () => {
+    const form = document.querySelector('form');
+    const fields = [['input[type="email"]', ${JSON.stringify(email)}], ['input[type="password"]', ${JSON.stringify(password)}]]
+      .map(([selector, value]) => [form?.querySelector(selector), value]);
+    if (fields.some(([input]) => !input)) return setTimeout(fill, 50);
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    for (const [input, value] of fields) {
+      setValue.call(input, value);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    form.requestSubmit();
+    resolve(true);
+  };
+  fill();
+})`;
+
+async function storeSignIn(client, account, readyExpression) {
   const port = await freePort();
-  const env = baseEnvironment(display);
-  const args = [
-    `--app=${origin}/index.html`,
-    `--user-data-dir=${path.join(env.HOME, 'chromium')}`,
-    `--remote-debugging-port=${port}`,
-    '--window-size=1280,800',
-    '--disable-gpu',
-    '--no-first-run',
-    '--no-default-browser-check',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    ...(asRoot ? ['--no-sandbox'] : []),
-  ];
-  return measure('chromium --app', 'chromium', args, env, origin, port);
+  const { command, args, env } = client.launch(port);
+  const child = spawn(command, args, { env, stdio: 'ignore' });
+  try {
+    const page = await devToolsPage(port, client.urlPrefix);
+    await evaluateOnceLoaded(page, signInThroughForm(account));
+    await evaluateOnceLoaded(page, readyExpression);
+    await sleep(2000); // the stored sign-in settles
+  } finally {
+    await stopTree(child);
+  }
 }
 
 const median = (values) => {
@@ -228,15 +413,14 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-const xvfb = await startXvfb();
-const site = await serveInterface();
-try {
+// `clientsForRun` gives the host and the peer to start in each run.
+async function compare(title, clientsForRun, readyExpression, targets) {
+  console.log(`\n${title}`);
   const results = { host: [], peer: [] };
   for (let run = 1; run <= runs; run += 1) {
-    for (const [key, result] of [
-      ['host', await measureHost(xvfb.display)],
-      ['peer', await measureChromium(xvfb.display, site.origin)],
-    ]) {
+    const clients = await clientsForRun();
+    for (const key of ['host', 'peer']) {
+      const result = await measure(clients[key], readyExpression);
       results[key].push(result);
       console.log(
         `run ${run} ${result.name.padEnd(15)} start-up ${result.startupMs.toFixed(0).padStart(5)} ms` +
@@ -250,14 +434,31 @@ try {
   });
   const host = summary('host');
   const peer = summary('peer');
-  console.log(`\nmedians over ${runs} runs (idle ${idleMs / 1000} s before the memory reading):`);
+  console.log(`medians over ${runs} runs (idle ${idleMs / 1000} s before the memory reading):`);
   console.log(`  host            start-up ${host.startup.toFixed(0)} ms   PSS ${host.pss.toFixed(1)} MB`);
   console.log(`  chromium --app  start-up ${peer.startup.toFixed(0)} ms   PSS ${peer.pss.toFixed(1)} MB`);
-  const startupRatio = host.startup / peer.startup;
-  const memoryRatio = host.pss / peer.pss;
-  console.log(`  ratio host/peer start-up ${startupRatio.toFixed(2)} (target <= 0.80)` +
-    `   memory ${memoryRatio.toFixed(2)} (target <= 0.60)`);
+  console.log(`  ratio host/peer start-up ${(host.startup / peer.startup).toFixed(2)} (target <= ${targets.startup.toFixed(2)})` +
+    `   memory ${(host.pss / peer.pss).toFixed(2)} (target <= ${targets.memory.toFixed(2)})`);
+}
+
+const xvfb = await startXvfb();
+const site = await serveInterface();
+let service;
+try {
+  console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+  const freshClients = () => ({ host: hostClient(xvfb.display), peer: chromiumClient(xvfb.display, site.origin) });
+  // A first start each, in a new home.
+  await compare('sign-in screen (time to first paint)', freshClients, firstPaint, { startup: 0.8, memory: 0.6 });
+
+  service = await startService(site.origin);
+  const room = await busyServer();
+  const drawn = roomDrawn(room);
+  const signedIn = freshClients();
+  for (const client of Object.values(signedIn)) await storeSignIn(client, room.reader, drawn);
+  await compare('signed in, a room with 500 messages open (time to the drawn room)', () => signedIn, drawn,
+    { startup: 0.7, memory: 0.55 });
 } finally {
+  service?.stop();
   site.stop();
   xvfb.stop();
   rmSync(scratch, { recursive: true, force: true });

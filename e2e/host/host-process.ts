@@ -69,7 +69,21 @@ export class HostWindow {
   }
 
   close(): void {
-    const closed = spawnSync(windowTool, ['close', 'Zephro'], { env: { DISPLAY: this.display } });
-    expect(closed.status).toBe(0);
+    this.act('close');
+  }
+
+  /** Asks the window manager to iconify the window, as its minimise button does. */
+  minimise(): void {
+    this.act('minimise');
+  }
+
+  /** Asks the window manager to bring the window back, as a taskbar entry does. */
+  restore(): void {
+    this.act('restore');
+  }
+
+  private act(command: 'close' | 'minimise' | 'restore'): void {
+    const done = spawnSync(windowTool, [command, 'Zephro'], { env: { DISPLAY: this.display } });
+    expect(done.status).toBe(0);
   }
 }

@@ -58,6 +58,13 @@ public:
 
 private:
     void read(TokenCallback done) override {
+        // A file copy exists only while the last save found no credential store (a save into
+        // the store removes it), so it is the newest token: answer with it at once rather than
+        // wait on a store that may never answer.
+        if (auto saved = readFallback()) {
+            done(std::move(saved));
+            return;
+        }
         auto* job = new QKeychain::ReadPasswordJob(kService);
         job->setKey(kTokenKey);
         runJob(job, [this, job, done = std::move(done)](StoreAnswer answer, QString reason) {
@@ -65,9 +72,8 @@ private:
                 done(job->textData().toStdString());
                 return;
             }
-            // Not found: it may have been saved while no credential store answered.
             if (answer == StoreAnswer::Unavailable) warnFallback(reason);
-            done(readFallback());
+            done(std::nullopt);
         });
     }
 

@@ -81,6 +81,16 @@ TEST_F(CredentialStoreWithKeyring, MovesATokenSavedWithoutKeyringIntoIt) {
     EXPECT_TRUE(write(""));
 }
 
+TEST_F(CredentialStoreWithKeyring, ATokenSavedWithoutKeyringIsTheNewest) {
+    ASSERT_TRUE(write("keyring-token"));
+    // A later save found no credential store and went to the file.
+    ASSERT_TRUE(zephro::platform::linux_backend::writePrivateFile(
+        fallbackFile().string(), R"({"zephro-token":"newer-token"})"));
+    EXPECT_EQ(read(), "newer-token");
+    EXPECT_TRUE(write(""));
+    EXPECT_EQ(read(), std::nullopt);
+}
+
 TEST_F(CredentialStoreWithoutKeyring, FallsBackToAFileOnlyTheUserCanRead) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(read(), std::nullopt);

@@ -6,7 +6,7 @@ import type { AppStoreHook } from '../../core/store/slice';
 export interface TokenAccess {
   /** Reads the token from protected storage; null when nobody is signed in. */
   load(): Promise<string | null>;
-  /** Stores a token; null removes it. Resolves once the storage has it. */
+  /** Makes a token current (null removes it); storing it runs in the background. */
   set(token: string | null): Promise<void>;
 }
 

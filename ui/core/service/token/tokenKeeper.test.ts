@@ -107,18 +107,58 @@ describe('storing', () => {
     expect(vault.stored).toBeNull();
   });
 
-  it('reports a failed write without the token and goes on with later ones', async () => {
+  it('holds a new token at once while the vault is still busy with it', async () => {
+    const vault = memoryVault();
+    let finishWrite: () => void = () => undefined;
+    vi.spyOn(vault, 'write').mockImplementation(
+      () => new Promise<void>((resolve) => (finishWrite = resolve)),
+    );
+    const keeper = new TokenKeeper(() => vault);
+
+    const storing = keeper.set('tok');
+    await Promise.resolve();
+
+    expect(keeper.get()).toBe('tok');
+    finishWrite();
+    await expect(storing).resolves.toBe(true);
+  });
+
+  it('reports a token the vault refused once, without the token, and goes on', async () => {
     const vault = memoryVault();
     vault.failWrites = true;
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const keeper = new TokenKeeper(() => vault);
+    const notSaved = vi.fn();
+    const keeper = new TokenKeeper(() => vault, notSaved);
 
     await expect(keeper.set('secret-tok')).resolves.toBe(false);
+    expect(keeper.get()).toBe('secret-tok');
+    expect(notSaved).toHaveBeenCalledOnce();
     vault.failWrites = false;
     await expect(keeper.set('next-tok')).resolves.toBe(true);
 
+    expect(notSaved).toHaveBeenCalledOnce();
     expect(error).toHaveBeenCalledOnce();
     expect(JSON.stringify(error.mock.calls)).not.toContain('secret-tok');
     expect(vault.stored).toBe('next-tok');
+  });
+
+  it.each([
+    ['a removal', async (keeper: TokenKeeper) => keeper.set(null)],
+    [
+      'moving a clear-text token',
+      async (keeper: TokenKeeper) => {
+        localStorage.setItem(LEGACY_KEY, 'old-tok');
+        await keeper.load();
+      },
+    ],
+  ])('does not tell the user about %s that failed: nothing was lost', async (_case, act) => {
+    const vault = memoryVault();
+    vault.failWrites = true;
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const notSaved = vi.fn();
+
+    await act(new TokenKeeper(() => vault, notSaved));
+
+    expect(notSaved).not.toHaveBeenCalled();
   });
 });

@@ -5,37 +5,38 @@ const LEGACY_KEY = 'zephro-token';
 
 /**
  * The sign-in token, read once from protected storage and then held in memory so that
- * request paths can read it synchronously. Writes reach the vault in the order they were
- * made. The token itself is never logged.
+ * request paths can read it synchronously. A new token counts from the moment it is set:
+ * storing it runs in the background, since a credential store can take seconds to answer
+ * (or time out). Writes reach the vault in the order they were made. A token the vault
+ * could not take is reported once to `onNotSaved`; the token itself is never logged.
  */
 export class TokenKeeper {
   private token: string | null = null;
   private writes = 0;
   private queue: Promise<unknown> = Promise.resolve();
 
-  constructor(private readonly vault: () => TokenVault) {}
+  constructor(
+    private readonly vault: () => TokenVault,
+    private readonly onNotSaved: () => void = () => undefined,
+  ) {}
 
   get(): string | null {
     return this.token;
   }
 
-  /** Stores a non-empty token; null or "" removes it. Resolves true once it is stored. */
+  /**
+   * Holds a non-empty token in memory at once, null or "" removing it, and queues the write.
+   * Resolves true once the vault has it, false when it refused (never rejects).
+   */
   set(token: string | null | undefined): Promise<boolean> {
     const value = token ? token : null;
     this.token = value;
     this.writes += 1;
-    const vault = this.vault();
-    const stored = this.queue
-      .then(() => vault.write(value))
-      .then(
-        () => true,
-        (error: unknown) => {
-          console.error('[token] could not store the sign-in token:', describe(error));
-          return false;
-        },
-      );
-    this.queue = stored;
-    return stored;
+    return this.store(value).then((stored) => {
+      // A removal that failed loses nothing; a token that was not saved means signing in again.
+      if (!stored && value !== null) this.onNotSaved();
+      return stored;
+    });
   }
 
   /**
@@ -59,8 +60,24 @@ export class TokenKeeper {
       return stored;
     }
     // The clear-text copy goes only once the vault holds the token: nothing is lost.
-    if (await this.set(legacy)) removeLegacyToken();
+    this.token = legacy;
+    if (await this.store(legacy)) removeLegacyToken();
     return this.token;
+  }
+
+  private store(value: string | null): Promise<boolean> {
+    const vault = this.vault();
+    const stored = this.queue
+      .then(() => vault.write(value))
+      .then(
+        () => true,
+        (error: unknown) => {
+          console.error('[token] could not store the sign-in token:', describe(error));
+          return false;
+        },
+      );
+    this.queue = stored;
+    return stored;
   }
 }
 
