@@ -2,7 +2,8 @@ import { isJsonObject, type JsonObject } from '../../core/json';
 import type { AppStore } from '../../core/store/slice';
 import type { VoicePresence } from '../../core/store/records';
 import type { FrameContext, FrameHandler } from '../../core/gateway/frameContext';
-import { numberField, textField } from '../../core/gateway/frameFields';
+import { numberField, textField } from '../../core/service/api/wireFields';
+import { mapMessage, mapPinnedMessage } from '../../core/service/api/wireMapping';
 import {
   bannedText,
   inviteAcceptedText,
@@ -42,25 +43,11 @@ function currentUserId(context: FrameContext): string | undefined {
 
 function chatMessage(frame: JsonObject, context: FrameContext): void {
   const store = context.store();
-  const userId = textField(frame, 'user_id');
-  const timestamp = numberField(frame, 'timestamp') ?? context.now();
-  const channelId = textField(frame, 'channel_id');
-  const text = textField(frame, 'text');
-  const name = textField(frame, 'name');
-  const avatar = textField(frame, 'avatar');
   const me = currentUserId(context);
-  store.addMessage({
-    id: textField(frame, 'id', `${timestamp}-${userId}`),
-    userId,
-    name,
-    avatar,
-    avatarFrame: textField(frame, 'avatar_frame'),
-    text,
-    timestamp,
-    isSelf: userId === me,
-    channelId,
-    replyTo: textField(frame, 'reply_to'),
-  });
+  const message = mapMessage(frame, textField(frame, 'channel_id'), me, context.now());
+  if (!message) return;
+  const { userId, channelId, text, name, avatar } = message;
+  store.addMessage(message);
   if (channelId) store.setTypingUser(channelId, userId, null);
   if (userId && userId !== me) {
     context.chatMessageFromOther({ userId, channelId, text, name, avatar });
@@ -82,19 +69,9 @@ function typing(frame: JsonObject, context: FrameContext): void {
 
 function messagePinned(frame: JsonObject, context: FrameContext): void {
   const channelId = textField(frame, 'channel_id');
-  const messageId = textField(frame, 'message_id');
-  if (!channelId || !messageId) return;
-  context.store().pinMessage(channelId, {
-    id: messageId,
-    userId: textField(frame, 'user_id'),
-    name: textField(frame, 'name'),
-    avatar: textField(frame, 'avatar'),
-    avatarFrame: textField(frame, 'avatar_frame'),
-    text: textField(frame, 'text'),
-    timestamp: numberField(frame, 'timestamp') ?? 0,
-    channelId,
-    pinnedAt: context.now(),
-  });
+  // The frame names the pinned message by `message_id`, where a listed pin has its `id`.
+  const pin = mapPinnedMessage({ ...frame, id: frame.message_id }, channelId, context.now());
+  if (channelId && pin) context.store().pinMessage(channelId, pin);
 }
 
 /**

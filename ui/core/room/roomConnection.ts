@@ -1,4 +1,4 @@
-import { textField } from '../gateway/frameFields';
+import { textField } from '../service/api/wireFields';
 import type { JsonObject } from '../json';
 import { ReconnectingSocket } from '../socket/reconnectingSocket';
 import type { OpenGatewaySocket } from '../socket/webSocket';
