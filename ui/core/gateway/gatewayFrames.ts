@@ -28,7 +28,7 @@ const GATEWAY_FRAMES = {
   UserStatusChanged: { user_id: 'text', status: 'text', activity: 'text', custom_status: 'text' },
   MemberAppearanceChanged: { server_id: 'text', user_id: 'text', color: 'text', nick: 'text' },
   RolesChanged: { server_id: 'text' },
-  ChatMessage: { ...POSTED_TEXT, id: 'text', reply_to: 'text', reactions: 'object' },
+  ChatMessage: { ...POSTED_TEXT, id: 'text', reply_to: 'text' },
   ReactionAdded: {
     message_id: 'text',
     emoji: 'text',
