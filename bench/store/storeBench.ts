@@ -1,7 +1,8 @@
 import type { ServiceApi } from "../../ui/core/service/serviceApi";
 import { createAppStore } from "../../ui/app/store/composition";
 import type { AppStoreHook } from "../../ui/core/store/slice";
-import { mapServer } from "../../ui/core/store/wireMapping";
+import { mapWireList } from "../../ui/core/service/api/wireFields";
+import { mapServer } from "../../ui/core/service/api/wireMapping";
 import {
   MESSAGES,
   READERS_PER_ROOM,
@@ -39,7 +40,7 @@ function serviceListing(servers = wireServers().slice(1)): ServiceApi {
 
 function fullStore(storage?: ReturnType<typeof memoryStorage>): AppStoreHook {
   const store = createAppStore({ api: serviceListing(), storage });
-  store.setState(fullState(wireServers().map(mapServer)));
+  store.setState(fullState(mapWireList(wireServers(), mapServer)));
   return store;
 }
 

@@ -66,13 +66,15 @@ describe('ChatMessage', () => {
     );
   });
 
-  it('makes the id of a message without one from its time and author, and stores it once', () => {
+  it('drops a message without an id, and dates one without a time by its arrival', () => {
     start();
-    const withoutId = { ...wire, id: undefined };
-    socket.deliver(withoutId);
-    socket.deliver(withoutId);
+    const before = state();
+    socket.deliver({ ...wire, id: undefined });
+    socket.deliver({ ...wire, id: '' });
+    expect(state()).toBe(before);
 
-    expect(state().messages.map(({ id }) => id)).toEqual(['1000-u2']);
+    socket.deliver({ ...wire, timestamp: undefined });
+    expect(state().messages.map(({ id, timestamp }) => [id, timestamp])).toEqual([['m1', NOW]]);
   });
 
   it('marks the user’s own message as theirs and raises no notification for it', () => {

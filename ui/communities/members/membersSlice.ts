@@ -1,8 +1,8 @@
-import { jsonList } from '../../core/json';
+import { mapWireList } from '../../core/service/api/wireFields';
 import type { MemberRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes, withEntry } from '../../core/store/stateChanges';
-import { mapMember } from '../../core/store/wireMapping';
+import { mapMember } from '../../core/service/api/wireMapping';
 
 export interface MembersActions {
   /** Replaces a server's member list. */
@@ -29,7 +29,7 @@ export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api
   async refreshServerMembers(serverId) {
     try {
       const { members } = await api.getServerMembers(serverId);
-      get().setServerMembers(serverId, jsonList(members).map(mapMember));
+      get().setServerMembers(serverId, mapWireList(members, mapMember));
     } catch (error) {
       console.error('refreshServerMembers failed:', error);
     }

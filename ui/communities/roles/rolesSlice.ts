@@ -1,9 +1,9 @@
-import { jsonList } from '../../core/json';
+import { mapWireList } from '../../core/service/api/wireFields';
 import type { MemberAppearanceChanges } from '../../core/service/api/members';
 import type { RoleRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes, ownEntry, patched, updatedWhere, withEntry } from '../../core/store/stateChanges';
-import { mapRole } from '../../core/store/wireMapping';
+import { mapRole } from '../../core/service/api/wireMapping';
 
 export interface RolesActions {
   /** Replaces a server's custom roles. */
@@ -29,7 +29,7 @@ export const createRolesSlice: SliceCreator<RolesActions> = (set, get, { api }) 
   async refreshServerRoles(serverId) {
     try {
       const { roles } = await api.getServerRoles(serverId);
-      get().setServerRoles(serverId, jsonList(roles).map(mapRole));
+      get().setServerRoles(serverId, mapWireList(roles, mapRole));
     } catch (error) {
       console.error('refreshServerRoles failed:', error);
     }

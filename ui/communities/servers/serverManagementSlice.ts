@@ -2,7 +2,7 @@ import type { ChannelType, ServerRecord } from '../../core/store/records';
 import { serviceErrorText } from '../../core/service/requestError';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes, patched, updatedWhere } from '../../core/store/stateChanges';
-import { mapChannel, mapServer } from '../../core/store/wireMapping';
+import { mapChannel, mapServer } from '../../core/service/api/wireMapping';
 import { withoutChannel, withoutServer } from './serverRemoval';
 
 /** Store actions that change the user's servers and their channels through the service. */
@@ -79,9 +79,10 @@ export const createServerManagementSlice: SliceCreator<ServerManagementActions> 
     async createServer(name, icon) {
       try {
         const { server } = await api.createServer(name, icon);
-        if (!server) throw new Error('the reply names no server');
+        const mapped = mapServer(server);
+        if (!mapped) throw new Error('the reply names no server');
         // The realtime gateway may have listed the new server already: it is never listed twice.
-        const record: ServerRecord = { ...mapServer(server), myRole: 'owner' };
+        const record: ServerRecord = { ...mapped, myRole: 'owner' };
         set((state) => ({
           servers: withRecord(state.servers, record),
           activeServerId: record.id,
@@ -127,8 +128,8 @@ export const createServerManagementSlice: SliceCreator<ServerManagementActions> 
         'addChannel',
         () => api.addChannel(serverId, name, type),
         ({ channel }) => {
-          if (!channel) return;
           const record = mapChannel(channel);
+          if (!record) return;
           updateServer(serverId, (server) => ({
             ...server,
             channels: withRecord(server.channels, record),

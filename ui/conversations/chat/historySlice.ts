@@ -1,8 +1,9 @@
 import { isJsonObject } from '../../core/json';
+import { mapWireList } from '../../core/service/api/wireFields';
+import { mapMessage } from '../../core/service/api/wireMapping';
 import type { MessagesReply } from '../../core/service/api/messages';
 import type { MessageRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
-import { isWireMessage, mapMessage } from '../../core/store/wireMapping';
 import { compareMessages } from './messagesSlice';
 
 export interface HistoryActions {
@@ -41,9 +42,10 @@ export function oldestMessageOf(
 
 /** The messages of a history reply as records of the room; entries that are no message go. */
 function pageOf(reply: MessagesReply, roomId: string, currentUserId: string | undefined) {
-  const messages: unknown[] =
-    isJsonObject(reply) && Array.isArray(reply.messages) ? reply.messages : [];
-  return messages.filter(isWireMessage).map((wire) => mapMessage(wire, roomId, currentUserId));
+  const arrivedAt = Date.now();
+  return mapWireList(isJsonObject(reply) ? reply.messages : undefined, (wire) =>
+    mapMessage(wire, roomId, currentUserId, arrivedAt),
+  );
 }
 
 /** Only an explicit "more" keeps paging open: a reply without the flag ends the history. */

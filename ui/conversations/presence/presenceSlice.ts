@@ -1,7 +1,7 @@
 import type { PresenceStatus, StatusEntry } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes, ownEntry } from '../../core/store/stateChanges';
-import { parseStatus } from '../../core/store/wireMapping';
+import { parseStatus } from '../../core/service/api/wireMapping';
 
 export interface PresenceActions {
   /** Stores the user's status and tells the service, when the gateway is up. */

@@ -2,9 +2,8 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import type { ServerRank } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
-import { mapMember } from '../../core/store/wireMapping';
 import { ME } from '../../app/testing/gatewayHarness';
-import { channel, server } from '../../core/testing/records';
+import { channel, member, server } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { ChatPanel } from '../chat/ChatPanel';
 
@@ -38,7 +37,7 @@ async function renderPanel(rank: ServerRank, api: Partial<ServiceApi> = {}) {
     servers: [{ ...server('s1', [channel('general')]), myRole: rank, ownerId: 'someone' }],
     activeServerId: 's1',
     activeRoom: 'general',
-    serverMembers: { s1: [mapMember({ id: 'u2', nickname: 'Bo', serverNick: 'Боря' })] },
+    serverMembers: { s1: [member('u2', { name: 'Bo', serverNick: 'Боря' })] },
   });
   render(
     <AppStoreProvider store={store}>

@@ -1,9 +1,8 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import type { MessageRecord } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
-import { mapMember } from '../../core/store/wireMapping';
 import { ME } from '../../app/testing/gatewayHarness';
-import { channel, message, server } from '../../core/testing/records';
+import { channel, member, message, server } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { ChatPanel } from '../chat/ChatPanel';
 
@@ -48,10 +47,7 @@ async function renderPanel() {
     activeServerId: 's1',
     activeRoom: 'general',
     serverMembers: {
-      s1: [
-        mapMember({ id: 'u2', nickname: 'Bo', serverNick: 'Боря' }),
-        mapMember({ id: 'me', nickname: 'Al' }),
-      ],
+      s1: [member('u2', { name: 'Bo', serverNick: 'Боря' }), member('me', { name: 'Al' })],
     },
     messages,
   });

@@ -1,5 +1,5 @@
-import { numberField, textField } from '../../core/gateway/frameFields';
-import { isJsonObject } from '../../core/json';
+import { mapWireList } from '../../core/service/api/wireFields';
+import { mapPinnedMessage } from '../../core/service/api/wireMapping';
 import { serviceErrorText } from '../../core/service/requestError';
 import type { PinnedRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
@@ -41,24 +41,6 @@ export const MAX_PINS_PER_CHANNEL = 50;
 
 const PIN_FAILURE_TEXT = 'Не удалось изменить закрепление';
 
-/** A pin as the service lists it; none for an entry without a message id. */
-function pinnedFromWire(wire: unknown, channelId: string): PinnedRecord | null {
-  if (!isJsonObject(wire)) return null;
-  const id = textField(wire, 'id');
-  if (!id) return null;
-  return {
-    id,
-    userId: textField(wire, 'user_id'),
-    name: textField(wire, 'name'),
-    avatar: textField(wire, 'avatar'),
-    avatarFrame: textField(wire, 'avatar_frame'),
-    text: textField(wire, 'text'),
-    timestamp: numberField(wire, 'timestamp') ?? 0,
-    channelId,
-    pinnedAt: numberField(wire, 'pinned_at') ?? 0,
-  };
-}
-
 export const createPinsSlice: SliceCreator<PinsActions> = (set, get, { api }) => ({
   setPinnedMessages: (channelId, pins) =>
     set((state) =>
@@ -84,10 +66,10 @@ export const createPinsSlice: SliceCreator<PinsActions> = (set, get, { api }) =>
   async loadPinnedMessages(channelId) {
     try {
       const { pinned } = await api.getPinnedMessages(channelId);
-      const pins = (Array.isArray(pinned) ? pinned : [])
-        .map((wire) => pinnedFromWire(wire, channelId))
-        .filter((pin) => pin !== null)
-        .slice(0, MAX_PINS_PER_CHANNEL);
+      const arrivedAt = Date.now();
+      const pins = mapWireList(pinned, (wire) =>
+        mapPinnedMessage(wire, channelId, arrivedAt),
+      ).slice(0, MAX_PINS_PER_CHANNEL);
       get().setPinnedMessages(channelId, pins);
     } catch (error) {
       console.error('getPinnedMessages failed:', error);

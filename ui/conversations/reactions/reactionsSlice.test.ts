@@ -3,7 +3,7 @@ import { RequestError } from '../../core/service/requestError';
 import type { ReactionEntry } from '../../core/store/records';
 import { message } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
-import { MAX_LISTED_REACTORS } from '../../core/store/wireMapping';
+import { MAX_LISTED_REACTORS } from '../../core/service/api/wireMapping';
 
 const ME = { id: 'me', name: 'Al', avatar: '', avatarFrame: '', banner: '' };
 

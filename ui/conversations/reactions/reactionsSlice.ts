@@ -2,7 +2,7 @@ import { serviceErrorText } from '../../core/service/requestError';
 import type { MessageRecord, ReactionEntry, ReactionUser } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { ownEntry, withoutKey } from '../../core/store/stateChanges';
-import { MAX_LISTED_REACTORS } from '../../core/store/wireMapping';
+import { MAX_LISTED_REACTORS } from '../../core/service/api/wireMapping';
 
 /** One user's reaction as the gateway announces it (and as the optimistic toggle applies it). */
 export interface ReactionAdded {

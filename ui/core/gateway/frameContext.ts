@@ -1,6 +1,6 @@
-import type { JsonObject } from '../json';
 import type { ChatEvent } from '../notifications/chatNotification';
 import type { AppStore } from '../store/slice';
+import type { GatewayFrame } from './gatewayFrames';
 
 /** What a frame handler may use besides the frame. */
 export interface FrameContext {
@@ -17,5 +17,5 @@ export interface FrameContext {
   chatMessageFromOther(event: ChatEvent): void;
 }
 
-/** Turns one gateway frame into store actions; the application layer supplies the table. */
-export type FrameHandler = (frame: JsonObject, context: FrameContext) => void;
+/** Turns one checked gateway frame into store actions; the application layer supplies the table. */
+export type FrameHandler = (frame: GatewayFrame, context: FrameContext) => void;

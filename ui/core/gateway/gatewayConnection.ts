@@ -1,10 +1,12 @@
 import type { ServiceEndpoints } from '../service/endpoints';
+import { numberField } from '../service/api/wireFields';
 import { getToken } from '../service/token';
 import { notifyChatMessage, type ChatEvent } from '../notifications/chatNotification';
 import type { AppStoreHook } from '../store/slice';
 import type { CurrentUser } from '../store/records';
 import { ownEntry } from '../store/stateChanges';
 import type { FrameContext, FrameHandler } from './frameContext';
+import { parseGatewayFrame } from './gatewayFrames';
 import { ReconnectingSocket } from '../socket/reconnectingSocket';
 import type { OpenGatewaySocket } from '../socket/webSocket';
 
@@ -83,10 +85,12 @@ export function startGatewayConnection(deps: GatewayDeps): () => void {
     },
     // Frames a replaced socket still had on the way never arrive here: the resync of its
     // successor asks for them again.
-    onFrame(frame) {
-      const eventId = frame.ev_id;
-      if (typeof eventId === 'number' && eventId > lastEventId) lastEventId = eventId;
-      handleFrame(frame, context);
+    onFrame(json) {
+      // Every event is numbered, whether or not this client acts on its type.
+      const eventId = numberField(json, 'ev_id');
+      if (eventId !== undefined && eventId > lastEventId) lastEventId = eventId;
+      const frame = parseGatewayFrame(json);
+      if (frame) handleFrame(frame, context);
     },
     onClose: () => store.getState().setSendWsMessage(null),
     onOpenFailed: (error) => console.error('gateway: could not open the socket:', error),

@@ -1,4 +1,3 @@
-import { textField } from '../gateway/frameFields';
 import type { JsonObject } from '../json';
 import { ReconnectingSocket } from '../socket/reconnectingSocket';
 import type { OpenGatewaySocket } from '../socket/webSocket';
@@ -6,6 +5,7 @@ import type { ServiceEndpoints } from '../service/endpoints';
 import { getToken } from '../service/token';
 import type { AppStore, AppStoreHook } from '../store/slice';
 import type { GatewayMessage } from '../store/records';
+import { isMediaFrame, parseRoomFrame, type RoomMediaFrame } from './roomFrames';
 
 /** A voice room carries calls; a text room only chat sends. */
 export type RoomMode = 'voice' | 'text';
@@ -15,17 +15,6 @@ export const ROOM_RECONNECT_MS = 2000;
 
 /** Shown when the service refuses a chat or voice action without saying why. */
 export const DENIED_TEXT = 'У вас нет прав на это действие';
-
-/** Frames about participants, signalling and the media server: the media path's business. */
-const MEDIA_FRAMES: ReadonlySet<string> = new Set([
-  'RoomUsers',
-  'UserJoined',
-  'UserLeft',
-  'Offer',
-  'Answer',
-  'IceCandidate',
-  'VoiceToken',
-]);
 
 /** What a media path may use of the connection it serves. */
 export interface RoomLink {
@@ -42,7 +31,7 @@ export interface RoomLink {
 /** The media side of a voice room: peer connections, or the media server. */
 export interface RoomMediaPath {
   /** A participant, signalling or media-server frame from the room socket. */
-  handle(frame: JsonObject): void;
+  handle(frame: RoomMediaFrame): void;
   /** The room socket closed; media that flows elsewhere may go on. */
   socketClosed(): void;
   /** The connection ends: every peer, playback element and media-server room goes. */
@@ -160,16 +149,14 @@ export class RoomConnection {
     };
   }
 
-  private receive(frame: JsonObject): void {
-    const type = textField(frame, 'type');
-    if (type === 'Identified') {
+  private receive(json: JsonObject): void {
+    const frame = parseRoomFrame(json);
+    if (!frame) return;
+    if (frame.type === 'Identified') {
       this.send({ type: 'JoinRoom', room_id: this.roomId });
-    } else if (type === 'ChatDenied' || type === 'VoiceDenied') {
-      this.deps.store.getState().pushToast({
-        text: textField(frame, 'message', DENIED_TEXT),
-        type: 'error',
-      });
-    } else if (MEDIA_FRAMES.has(type)) {
+    } else if (frame.type === 'ChatDenied' || frame.type === 'VoiceDenied') {
+      this.deps.store.getState().pushToast({ text: frame.message || DENIED_TEXT, type: 'error' });
+    } else if (isMediaFrame(frame)) {
       this.media?.handle(frame);
     }
   }

@@ -1,10 +1,10 @@
-import { jsonList } from '../../json';
+import { mapWireList } from '../../service/api/wireFields';
 import type { ServerRecord } from '../records';
 import { isDirectRoom } from '../roomIds';
 import type { SliceCreator } from '../slice';
 import type { AppState } from '../state';
 import { changes, keepIfEqual } from '../stateChanges';
-import { mapServer } from '../wireMapping';
+import { mapServer } from '../../service/api/wireMapping';
 
 export interface ServersActions {
   /**
@@ -31,8 +31,8 @@ export const createServersSlice: SliceCreator<ServersActions> = (set, get, { api
   async function createFirstServer(): Promise<boolean> {
     try {
       const { server } = await api.createServer(FIRST_SERVER_NAME);
-      if (!server) return false;
       const record = mapServer(server);
+      if (!record) return false;
       set({ servers: [record], activeServerId: record.id });
       return true;
     } catch (error) {
@@ -43,7 +43,7 @@ export const createServersSlice: SliceCreator<ServersActions> = (set, get, { api
 
   async function refreshOnce(): Promise<void> {
     try {
-      const servers = jsonList((await api.getServers()).servers).map(mapServer);
+      const servers = mapWireList((await api.getServers()).servers, mapServer);
       if (servers.length === 0 && get().currentUser && (await createFirstServer())) return;
       set((state) => withServerList(state, servers));
     } catch (error) {

@@ -1,7 +1,8 @@
 import { jsonList } from '../../json';
 import type { SliceCreator } from '../slice';
 import { changes, keepIfEqual } from '../stateChanges';
-import { mapFriendProfile } from '../wireMapping';
+import { mapWireList } from '../../service/api/wireFields';
+import { mapFriendProfile } from '../../service/api/wireMapping';
 
 export interface SocialActions {
   /** Reloads the friend list and the incoming friend requests together. */
@@ -23,11 +24,11 @@ export const createSocialSlice: SliceCreator<SocialActions> = (set, _get, { api 
         changes(state, {
           friendProfiles: keepIfEqual(
             state.friendProfiles,
-            jsonList(friends.friends).map(mapFriendProfile),
+            mapWireList(friends.friends, mapFriendProfile),
           ),
           friendRequests: keepIfEqual(
             state.friendRequests,
-            jsonList(requests.requests).map(mapFriendProfile),
+            mapWireList(requests.requests, mapFriendProfile),
           ),
         }),
       );
