@@ -1,5 +1,6 @@
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
+import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
 import { useAppState } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { MainArea } from './MainArea';
@@ -22,7 +23,7 @@ export function MainLayout() {
         <ServerRail />
       </nav>
       <aside className="main-layout__sidebar" aria-label="Каналы">
-        <ChannelSidebar />
+        <ChannelSidebar directMessages={<DirectMessageList />} />
       </aside>
       <main className="main-layout__main">
         <MainArea />
