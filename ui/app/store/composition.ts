@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
+import { createInvitationsSlice } from '../../communities/invitations/invitationsSlice';
 import { createMembersSlice } from '../../communities/members/membersSlice';
 import { createRolesSlice } from '../../communities/roles/rolesSlice';
 import { createServerManagementSlice } from '../../communities/servers/serverManagementSlice';
@@ -84,6 +85,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createServerManagementSlice(set, get, context),
         ...createDirectMessagesSlice(set, get, context),
         ...createFriendsSlice(set, get, context),
+        ...createInvitationsSlice(set, get, context),
       }),
       {
         name: PERSISTED_STORE_KEY,

@@ -1,6 +1,7 @@
 import { Users } from 'lucide-react';
 import { useEffect, type ReactNode } from 'react';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
+import { JoinByLinkEntry } from '../invitations/JoinByLinkEntry';
 
 /**
  * The sidebar while no server is open: the friends entry, then the direct-message section
@@ -33,6 +34,7 @@ export function HomeSidebar({ directMessages }: { directMessages?: ReactNode }) 
         </button>
         <section className="channel-sidebar__direct-messages" aria-label="Личные сообщения">
           <h3 className="channel-sidebar__section-title">Личные сообщения</h3>
+          <JoinByLinkEntry />
           {directMessages}
         </section>
       </div>

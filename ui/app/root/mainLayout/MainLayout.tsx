@@ -1,3 +1,4 @@
+import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
@@ -30,7 +31,7 @@ export function MainLayout() {
         {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
       </main>
       {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
-      <StartupInviteSlot />
+      <StartupInviteSlot dialog={JoinByLinkDialog} />
     </div>
   );
 }
