@@ -3,7 +3,7 @@ import type { FriendProfile } from '../../core/store/records';
 import { selectRoomUnreadCount } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
-import { badgeText } from '../../core/widgets/badgeText';
+import { CountBadge } from '../../core/widgets/CountBadge';
 import { directRoomId } from './directRooms';
 import './DirectMessageList.css';
 
@@ -44,8 +44,8 @@ const DirectMessageEntry = memo(function DirectMessageEntry({
   const unread = useAppState((state) => selectRoomUnreadCount(state, roomId));
   const openDM = useAppState((state) => state.openDM);
 
-  const classes = ['dm-entry'];
-  if (active) classes.push('dm-entry--active');
+  const classes = ['home-entry', 'dm-entry'];
+  if (active) classes.push('home-entry--active');
   if (unread > 0) classes.push('dm-entry--unread');
   return (
     <button
@@ -57,9 +57,7 @@ const DirectMessageEntry = memo(function DirectMessageEntry({
       <Avatar src={friend.avatar} name={friend.name} size={32} frame={friend.avatarFrame} />
       <span className="dm-entry__name">{friend.name}</span>
       {unread > 0 && (
-        <span className="dm-entry__badge" aria-label={`${unread} непрочитанных`}>
-          {badgeText(unread, DIRECT_BADGE_CAP)}
-        </span>
+        <CountBadge count={unread} cap={DIRECT_BADGE_CAP} label={`${unread} непрочитанных`} />
       )}
     </button>
   );

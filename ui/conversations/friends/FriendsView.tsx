@@ -1,12 +1,16 @@
 import { Users } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
+import { CountBadge } from '../../core/widgets/CountBadge';
 import { AddFriendForm } from './AddFriendForm';
 import { AllFriendsTab } from './AllFriendsTab';
 import { FriendRequestsTab } from './FriendRequestsTab';
 import './FriendsView.css';
 
 type Tab = 'all' | 'requests' | 'add';
+
+/** The requests tab spells out counts up to 99. */
+const REQUEST_BADGE_CAP = 99;
 
 const TABS: readonly { id: Tab; label: string }[] = [
   { id: 'all', label: 'Все друзья' },
@@ -45,7 +49,7 @@ export function FriendsView() {
             >
               {label}
               {id === 'requests' && requestCount > 0 && (
-                <span className="friends__badge">{requestCount}</span>
+                <CountBadge count={requestCount} cap={REQUEST_BADGE_CAP} />
               )}
             </button>
           ))}
