@@ -1,4 +1,7 @@
-import type { act as reactAct, createElement as reactCreateElement } from "react";
+import type {
+  act as reactAct,
+  createElement as reactCreateElement,
+} from "react";
 import type { createRoot as reactCreateRoot } from "react-dom/client";
 import { performance } from "node:perf_hooks";
 import { loadavg } from "node:os";
@@ -29,7 +32,12 @@ function friends(): FriendProfile[] {
   }));
 }
 
-function message(roomId: string, authorId: string, n: number, timestamp: number): MessageRecord {
+function message(
+  roomId: string,
+  authorId: string,
+  n: number,
+  timestamp: number,
+): MessageRecord {
   return {
     id: `${roomId}-${n}`,
     userId: authorId,
@@ -51,7 +59,9 @@ function fullRooms(list: FriendProfile[]) {
   for (const friend of list.slice(0, BUSY_ROOMS)) {
     const room = directRoomId(ME, friend.id);
     for (let n = 0; n < MESSAGES_PER_ROOM; n += 1) {
-      messages.push(message(room, n % 4 === 0 ? ME : friend.id, n, 1_000_000 + n));
+      messages.push(
+        message(room, n % 4 === 0 ? ME : friend.id, n, 1_000_000 + n),
+      );
     }
     lastRead[room] = 1_000_000 + MESSAGES_PER_ROOM / 2;
   }
@@ -79,7 +89,9 @@ function median(values: number[]): number {
 
 function percentile(values: number[], p: number): number {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))] ?? NaN;
+  return (
+    sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))] ?? NaN
+  );
 }
 
 /** React as the interface resolves it; this folder has no packages of its own. */
@@ -100,7 +112,11 @@ function draw(store: ReturnType<typeof sidebarStore>["store"]) {
   const start = performance.now();
   act(() =>
     root.render(
-      h(AppStoreProvider, { store }, h(HomeSidebar, { directMessages: h(DirectMessageList) })),
+      h(
+        AppStoreProvider,
+        { store },
+        h(HomeSidebar, { directMessages: h(DirectMessageList) }),
+      ),
     ),
   );
   return { ms: performance.now() - start, root, container };
@@ -123,23 +139,38 @@ export function runHomeSidebarBenchmark(react: ReactTools) {
   const changedEntries = new Set<Element>();
   const noteChanges = (records: MutationRecord[]) => {
     for (const record of records) {
-      const target = record.target instanceof window.Element ? record.target : record.target.parentElement;
+      const target =
+        record.target instanceof window.Element
+          ? record.target
+          : record.target.parentElement;
       const entry = target?.closest(".dm-list > li");
       if (entry) changedEntries.add(entry);
     }
   };
   const observer = new MutationObserver(noteChanges);
-  observer.observe(shown.container, { subtree: true, childList: true, characterData: true, attributes: true });
+  observer.observe(shown.container, {
+    subtree: true,
+    childList: true,
+    characterData: true,
+    attributes: true,
+  });
 
   const arrivalTimes: number[] = [];
   let mostEntriesChanged = 0;
   for (let n = 0; n < ARRIVALS; n += 1) {
     const friend = list[(n * 7) % BUSY_ROOMS];
     if (!friend) continue;
-    const incoming = message(directRoomId(ME, friend.id), friend.id, 10_000 + n, 2_000_000 + n);
+    const incoming = message(
+      directRoomId(ME, friend.id),
+      friend.id,
+      10_000 + n,
+      2_000_000 + n,
+    );
     const start = performance.now();
     // The gateway's add, without the list trim: the fixture holds more than the store keeps.
-    act(() => store.setState((state) => ({ messages: [...state.messages, incoming] })));
+    act(() =>
+      store.setState((state) => ({ messages: [...state.messages, incoming] })),
+    );
     arrivalTimes.push(performance.now() - start);
     noteChanges(observer.takeRecords());
     mostEntriesChanged = Math.max(mostEntriesChanged, changedEntries.size);
@@ -149,7 +180,8 @@ export function runHomeSidebarBenchmark(react: ReactTools) {
 
   const firstDraw = median(drawTimes);
   const perMessage = median(arrivalTimes);
-  const verdict = (value: number, target: number) => (value <= target ? "met" : "MISSED");
+  const verdict = (value: number, target: number) =>
+    value <= target ? "met" : "MISSED";
   console.log(
     `home sidebar: ${FRIENDS} friends, ${BUSY_ROOMS} rooms x ${MESSAGES_PER_ROOM} messages, ${entries.length} entries drawn`,
   );
@@ -159,6 +191,12 @@ export function runHomeSidebarBenchmark(react: ReactTools) {
   console.log(
     `  arriving message  median ${perMessage.toFixed(2)} ms, p90 ${percentile(arrivalTimes, 0.9).toFixed(2)} ms  (target <= ${PER_MESSAGE_TARGET_MS} ms: ${verdict(perMessage, PER_MESSAGE_TARGET_MS)})`,
   );
-  console.log(`  entries changed per arriving message: at most ${mostEntriesChanged}`);
-  console.log(`  load average ${loadavg().map((value) => value.toFixed(2)).join(" ")}`);
+  console.log(
+    `  entries changed per arriving message: at most ${mostEntriesChanged}`,
+  );
+  console.log(
+    `  load average ${loadavg()
+      .map((value) => value.toFixed(2))
+      .join(" ")}`,
+  );
 }

@@ -5,14 +5,28 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 
 const uiRoot = fileURLToPath(new URL("../../ui/", import.meta.url));
 const requireFromUi = createRequire(`${uiRoot}package.json`);
-const { JSDOM } = await import(pathToFileURL(requireFromUi.resolve("jsdom")).href);
-const { createServer } = await import(pathToFileURL(requireFromUi.resolve("vite")).href);
+const { JSDOM } = await import(
+  pathToFileURL(requireFromUi.resolve("jsdom")).href
+);
+const { createServer } = await import(
+  pathToFileURL(requireFromUi.resolve("vite")).href
+);
 
 const { window } = new JSDOM("<!doctype html><html><body></body></html>", {
   pretendToBeVisual: true,
 });
-for (const name of ["window", "document", "navigator", "HTMLElement", "Node", "MutationObserver"]) {
-  Object.defineProperty(globalThis, name, { value: name === "window" ? window : window[name], configurable: true });
+for (const name of [
+  "window",
+  "document",
+  "navigator",
+  "HTMLElement",
+  "Node",
+  "MutationObserver",
+]) {
+  Object.defineProperty(globalThis, name, {
+    value: name === "window" ? window : window[name],
+    configurable: true,
+  });
 }
 globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -27,8 +41,12 @@ try {
   const { runHomeSidebarBenchmark } = await server.ssrLoadModule(
     fileURLToPath(new URL("./homeSidebarBench.ts", import.meta.url)),
   );
-  const react = await import(pathToFileURL(requireFromUi.resolve("react")).href);
-  const reactDom = await import(pathToFileURL(requireFromUi.resolve("react-dom/client")).href);
+  const react = await import(
+    pathToFileURL(requireFromUi.resolve("react")).href
+  );
+  const reactDom = await import(
+    pathToFileURL(requireFromUi.resolve("react-dom/client")).href
+  );
   runHomeSidebarBenchmark({
     act: react.act,
     createElement: react.createElement,
