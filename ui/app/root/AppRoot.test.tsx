@@ -1,8 +1,13 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { RequestError } from '../../core/service/requestError';
 import { renderRoot } from './rootHarness';
+import { preloadMainLayout } from './mainLayout/lazyMainLayout';
 
 const account = { id: 'u1', nickname: 'Ann', avatar: 'https://cdn.example/ann.png' };
+
+// The main layout's code is loaded once up front: a busy machine can take seconds to import
+// it, and these tests are about which screen shows, not how long the import takes.
+beforeAll(() => preloadMainLayout(), 60_000);
 
 afterEach(() => {
   vi.unstubAllGlobals();

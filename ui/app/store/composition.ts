@@ -1,10 +1,13 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
+import { createInvitationsSlice } from '../../communities/invitations/invitationsSlice';
 import { createMembersSlice } from '../../communities/members/membersSlice';
 import { createRolesSlice } from '../../communities/roles/rolesSlice';
 import { createServerManagementSlice } from '../../communities/servers/serverManagementSlice';
 import { createHistorySlice } from '../../conversations/chat/historySlice';
 import { createMessagesSlice } from '../../conversations/chat/messagesSlice';
+import { createDirectMessagesSlice } from '../../conversations/direct/directMessagesSlice';
+import { createFriendsSlice } from '../../conversations/friends/friendsSlice';
 import { createTypingSlice } from '../../conversations/composer/typingSlice';
 import { createPresenceSlice } from '../../conversations/presence/presenceSlice';
 import { createProfileSlice } from '../../conversations/presence/profileSlice';
@@ -80,6 +83,9 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createMembersSlice(set, get, context),
         ...createVoicePresenceSlice(set, get, context),
         ...createServerManagementSlice(set, get, context),
+        ...createDirectMessagesSlice(set, get, context),
+        ...createFriendsSlice(set, get, context),
+        ...createInvitationsSlice(set, get, context),
       }),
       {
         name: PERSISTED_STORE_KEY,

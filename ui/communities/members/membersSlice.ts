@@ -9,8 +9,6 @@ export interface MembersActions {
   setServerMembers(serverId: string, members: MemberRecord[]): void;
   /** Reloads a server's members from the service; a failure is only logged. */
   refreshServerMembers(serverId: string): Promise<void>;
-  /** Asks another user for friendship, then reloads the friend lists; a failure is only logged. */
-  sendFriendRequest(userId: string): Promise<void>;
 }
 
 declare module '../../core/store/slice' {
@@ -32,15 +30,6 @@ export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api
       get().setServerMembers(serverId, mapWireList(members, mapMember));
     } catch (error) {
       console.error('refreshServerMembers failed:', error);
-    }
-  },
-
-  async sendFriendRequest(userId) {
-    try {
-      await api.sendFriendRequest(userId);
-      await get().refreshFriends();
-    } catch (error) {
-      console.error('Error sending friend request:', error);
     }
   },
 });

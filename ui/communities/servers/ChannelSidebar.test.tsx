@@ -247,7 +247,7 @@ describe('the server menu', () => {
 
     expect(leaveServer).toHaveBeenCalledExactlyOnceWith('s1');
     expect(store.getState().servers).toEqual([]);
-    expect(screen.getByRole('heading', { name: 'Личные сообщения' })).toBeVisible();
+    expect(screen.getByRole('heading', { name: 'Личные сообщения', level: 2 })).toBeVisible();
   });
 
   it('closes on Escape and on a press outside', async () => {
@@ -268,7 +268,7 @@ describe('the home state', () => {
   it('shows the friends entry, highlighted while no room is open', async () => {
     const { store, user } = renderSidebar({ activeServerId: null, activeRoom: 'dm_u1_u2' });
 
-    expect(screen.getByRole('heading', { name: 'Личные сообщения' })).toBeVisible();
+    expect(screen.getByRole('heading', { name: 'Личные сообщения', level: 2 })).toBeVisible();
     const friends = screen.getByRole('button', { name: 'Друзья' });
     expect(friends).not.toHaveAttribute('aria-current');
 

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import type { ServerRecord } from '../../core/store/records';
 import { selectActiveServer } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
@@ -8,11 +8,18 @@ import { HomeSidebar } from './HomeSidebar';
 import { ServerHeaderMenu } from './ServerHeaderMenu';
 import './ChannelSidebar.css';
 
-/** The second column: the open server's channels, or the home area's list without one. */
-export function ChannelSidebar() {
+/**
+ * The second column: the open server's channels, or without one the home area with the
+ * direct-message list the application hands in.
+ */
+export function ChannelSidebar({ directMessages }: { directMessages?: ReactNode }) {
   const server = useAppState(selectActiveServer);
   // Each server gets a sidebar of its own: folded groups and open fields do not carry over.
-  return server ? <ServerSidebar key={server.id} server={server} /> : <HomeSidebar />;
+  return server ? (
+    <ServerSidebar key={server.id} server={server} />
+  ) : (
+    <HomeSidebar directMessages={directMessages} />
+  );
 }
 
 function ServerSidebar({ server }: { server: ServerRecord }) {

@@ -1,13 +1,21 @@
 import { Users } from 'lucide-react';
-import { useAppState } from '../../core/store/storeContext';
+import { useEffect, type ReactNode } from 'react';
+import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
+import { JoinByLinkEntry } from '../invitations/JoinByLinkEntry';
 
 /**
- * The sidebar while no server is open: the friends entry above the list of direct
- * conversations, which fills the section below it.
+ * The sidebar while no server is open: the friends entry, then the direct-message section
+ * with whatever the application puts into it. Entering this state reloads the friend lists.
  */
-export function HomeSidebar() {
+export function HomeSidebar({ directMessages }: { directMessages?: ReactNode }) {
+  const store = useAppStoreApi();
   const friendsOpen = useAppState((state) => state.activeRoom === null);
   const setActiveRoom = useAppState((state) => state.setActiveRoom);
+  const signedIn = useAppState((state) => state.currentUser !== null);
+
+  useEffect(() => {
+    if (signedIn) void store.getState().refreshFriends();
+  }, [store, signedIn]);
 
   return (
     <div className="channel-sidebar">
@@ -24,7 +32,11 @@ export function HomeSidebar() {
           <Users size={20} aria-hidden="true" />
           Друзья
         </button>
-        <section className="channel-sidebar__direct-messages" aria-label="Личные сообщения" />
+        <section className="channel-sidebar__direct-messages" aria-label="Личные сообщения">
+          <h3 className="channel-sidebar__section-title">Личные сообщения</h3>
+          <JoinByLinkEntry />
+          {directMessages}
+        </section>
       </div>
     </div>
   );

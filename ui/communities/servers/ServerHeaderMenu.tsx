@@ -1,8 +1,9 @@
-import { ChevronDown, LogOut } from 'lucide-react';
+import { ChevronDown, LogOut, UserPlus } from 'lucide-react';
 import { useEffect, useEffectEvent, useId, useRef, useState, type KeyboardEvent } from 'react';
 import type { ServerRecord } from '../../core/store/records';
 import { useAppState } from '../../core/store/storeContext';
-import { userRankOn } from '../../core/members/ranks';
+import { rankAtLeast, userRankOn } from '../../core/members/ranks';
+import { InviteFriendsDialog } from '../invitations/InviteFriendsDialog';
 
 export const OWNER_CANNOT_LEAVE =
   'Вы владелец сервера — чтобы удалить его, используйте «Настройки сервера» → «Удалить сервер».';
@@ -15,6 +16,8 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
   const userId = useAppState((state) => state.currentUser?.id);
   const leaveServer = useAppState((state) => state.leaveServer);
   const [open, setOpen] = useState(false);
+  const [inviting, setInviting] = useState(false);
+  const mayInvite = rankAtLeast(userRankOn(server, userId), 'moderator');
   const rootRef = useRef<HTMLDivElement>(null);
   const menuId = useId();
 
@@ -62,18 +65,35 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
       </button>
       {open && (
         <div className="server-menu" role="menu" id={menuId} aria-label={server.name}>
+          {mayInvite && (
+            <button
+              type="button"
+              role="menuitem"
+              className="server-menu__item"
+              onClick={() => {
+                setOpen(false);
+                setInviting(true);
+              }}
+              autoFocus
+            >
+              Пригласить друзей
+              <UserPlus size={16} aria-hidden="true" />
+            </button>
+          )}
+          {mayInvite && <div className="server-menu__separator" role="separator" />}
           <button
             type="button"
             role="menuitem"
             className="server-menu__item server-menu__item--danger"
             onClick={leave}
-            autoFocus
+            autoFocus={!mayInvite}
           >
             Покинуть сервер
             <LogOut size={16} aria-hidden="true" />
           </button>
         </div>
       )}
+      {inviting && <InviteFriendsDialog server={server} onClose={() => setInviting(false)} />}
     </div>
   );
 }

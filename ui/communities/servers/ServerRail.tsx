@@ -2,12 +2,16 @@ import { Plus, Users } from 'lucide-react';
 import { useState } from 'react';
 import { selectActiveServer } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
+import { ServerInvitesButton } from '../invitations/ServerInvitesButton';
 import { CreateServerDialog } from './CreateServerDialog';
 import { RailButton } from './RailButton';
 import { ServerTile } from './ServerTile';
 import './ServerRail.css';
 
-/** The left-most column: the friends area, one tile per server, and creating a server. */
+/**
+ * The left-most column: the friends area, the server invitations, one tile per server, and
+ * creating a server.
+ */
 export function ServerRail() {
   const servers = useAppState((state) => state.servers);
   const homeActive = useAppState((state) => selectActiveServer(state) === null);
@@ -21,6 +25,7 @@ export function ServerRail() {
           <Users size={22} />
         </span>
       </RailButton>
+      <ServerInvitesButton />
       <div className="server-rail__separator" />
       <ul className="server-rail__servers">
         {servers.map((server) => (

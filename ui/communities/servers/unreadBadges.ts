@@ -6,10 +6,7 @@ import type { AppState } from '../../core/store/state';
 export const SERVER_BADGE_CAP = 9;
 export const CHANNEL_BADGE_CAP = 99;
 
-/** The text of a count badge: the count, or the cap followed by "+" above it. */
-export function badgeText(count: number, cap: number): string {
-  return count > cap ? `${cap}+` : String(count);
-}
+export { badgeText } from '../../core/widgets/badgeText';
 
 /** Unread messages in all of a server's channels, the open one included. */
 export function selectServerUnreadCount(

@@ -2,17 +2,19 @@ import { callHost, isInsideHost } from './bridge';
 
 /**
  * Copies a text to the clipboard: through the desktop host when the page runs inside it,
- * else through the page's own clipboard. A failure is only logged.
+ * else through the page's own clipboard. Says whether it did; a failure is only logged.
  */
-export async function copyText(text: string): Promise<void> {
+export async function copyText(text: string): Promise<boolean> {
   if (isInsideHost()) {
-    await callHost('write_clipboard_text', { text });
-    return;
+    // The host answers null once the text is on the clipboard; a failed call gives undefined.
+    return (await callHost('write_clipboard_text', { text })) === null;
   }
   try {
     await navigator.clipboard.writeText(text);
+    return true;
   } catch (error) {
     console.warn('clipboard write failed:', error instanceof Error ? error.message : error);
+    return false;
   }
 }
 

@@ -1,6 +1,8 @@
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { TextChannelView } from '../../../conversations/chat/TextChannelView';
+import { DirectMessageView } from '../../../conversations/direct/DirectMessageView';
+import { FriendsView } from '../../../conversations/friends/FriendsView';
 import { useAppState } from '../../../core/store/storeContext';
 import { chooseMainView, mainViewKey, type MainView } from '../screenChoice';
 
@@ -30,6 +32,8 @@ export function MainArea() {
     >
       {shown.kind === 'pickChannel' && <PickChannelHint />}
       {shown.kind === 'textChannel' && <TextChannelView roomId={shown.roomId} />}
+      {shown.kind === 'directMessages' && <DirectMessageView roomId={shown.roomId} />}
+      {shown.kind === 'friends' && <FriendsView />}
     </div>
   );
 }

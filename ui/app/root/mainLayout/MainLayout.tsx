@@ -1,5 +1,7 @@
+import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
+import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
 import { useAppState } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { MainArea } from './MainArea';
@@ -22,14 +24,14 @@ export function MainLayout() {
         <ServerRail />
       </nav>
       <aside className="main-layout__sidebar" aria-label="Каналы">
-        <ChannelSidebar />
+        <ChannelSidebar directMessages={<DirectMessageList />} />
       </aside>
       <main className="main-layout__main">
         <MainArea />
         {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
       </main>
       {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
-      <StartupInviteSlot />
+      <StartupInviteSlot dialog={JoinByLinkDialog} />
     </div>
   );
 }

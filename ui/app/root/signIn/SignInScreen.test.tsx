@@ -4,6 +4,7 @@ import type { AuthReply } from '../../../core/service/api/accounts';
 import { RequestError } from '../../../core/service/requestError';
 import type { ServiceApi } from '../../../core/service/serviceApi';
 import { renderRoot } from '../rootHarness';
+import { preloadMainLayout } from '../mainLayout/lazyMainLayout';
 
 const signedIn: AuthReply = {
   token: 'fresh',
@@ -19,6 +20,10 @@ async function openSignIn(api: Partial<ServiceApi> = {}) {
   const submit = () => within(screen.getByRole('form')).getByRole('button');
   return { ...root, field, password, submit };
 }
+
+// The main layout's code is loaded once up front: a busy machine can take seconds to import
+// it, and these tests are about which screen shows, not how long the import takes.
+beforeAll(() => preloadMainLayout(), 60_000);
 
 afterEach(() => {
   vi.unstubAllGlobals();
