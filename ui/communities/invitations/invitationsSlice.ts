@@ -2,7 +2,7 @@ import type { WireServer } from '../../core/service/api/wire';
 import type { ServerInvitation, ServerRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes } from '../../core/store/stateChanges';
-import { mapServer } from '../../core/store/wireMapping';
+import { mapServer } from '../../core/service/api/wireMapping';
 
 /** A server's invite link as the invite-friends dialog shows it. */
 export interface InviteLink {
@@ -54,11 +54,12 @@ export const createInvitationsSlice: SliceCreator<InvitationsActions> = (set, ge
     reply: WireServer | undefined,
     fallbacks: JoinFallbacks,
   ): Promise<ServerRecord> {
-    if (!reply || typeof reply.id !== 'string') throw new Error('the reply names no server');
+    const described = mapServer(reply);
+    if (!reply || !described) throw new Error('the reply names no server');
     await get().refreshServers();
-    const listed = get().servers.find(({ id }) => id === reply.id);
+    const listed = get().servers.find(({ id }) => id === described.id);
     const server = listed ?? {
-      ...mapServer(reply),
+      ...described,
       ownerId: reply.ownerId || fallbacks.ownerId,
       ...(fallbacks.myRole && { myRole: fallbacks.myRole }),
     };

@@ -1,5 +1,5 @@
 import type { SliceCreator } from '../../core/store/slice';
-import { isWireMessage, mapMessage } from '../../core/store/wireMapping';
+import { mapMessage } from '../../core/service/api/wireMapping';
 import { directRoomId } from './directRooms';
 
 /** The other user of a room as its header shows them. */
@@ -59,10 +59,10 @@ export const createDirectMessagesSlice: SliceCreator<DirectMessagesActions> = (
   async sendDirectMessage(roomId, text, replyTo) {
     try {
       const { message } = await api.sendDMMessage(roomId, text, replyTo || undefined);
-      if (!isWireMessage(message)) return;
       const room =
-        typeof message.room_id === 'string' && message.room_id ? message.room_id : roomId;
-      get().addMessage({ ...mapMessage(message, room, get().currentUser?.id), isSelf: true });
+        typeof message?.room_id === 'string' && message.room_id ? message.room_id : roomId;
+      const record = mapMessage(message, room, get().currentUser?.id, Date.now());
+      if (record) get().addMessage({ ...record, isSelf: true });
     } catch (error) {
       console.error('Error sending DM:', error);
     }
