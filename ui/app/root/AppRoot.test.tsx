@@ -1,6 +1,11 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { RequestError } from '../../core/service/requestError';
+import { preloadMainLayout } from './mainLayout/lazyMainLayout';
 import { renderRoot } from './rootHarness';
+
+// The signed-in layout's code is loaded once up front: transforming it on first use can take
+// longer than a screen query waits on a busy machine.
+beforeAll(() => preloadMainLayout(), 30_000);
 
 const account = { id: 'u1', nickname: 'Ann', avatar: 'https://cdn.example/ann.png' };
 

@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { createMembersSlice } from '../../communities/members/membersSlice';
+import { createModerationSlice } from '../../communities/moderation/moderationSlice';
 import { createRolesSlice } from '../../communities/roles/rolesSlice';
 import { createServerManagementSlice } from '../../communities/servers/serverManagementSlice';
 import { createHistorySlice } from '../../conversations/chat/historySlice';
@@ -78,6 +79,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createPinsSlice(set, get, context),
         ...createRolesSlice(set, get, context),
         ...createMembersSlice(set, get, context),
+        ...createModerationSlice(set, get, context),
         ...createVoicePresenceSlice(set, get, context),
         ...createServerManagementSlice(set, get, context),
       }),
