@@ -4,6 +4,7 @@ import { createMembersSlice } from '../../communities/members/membersSlice';
 import { createModerationSlice } from '../../communities/moderation/moderationSlice';
 import { createRolesSlice } from '../../communities/roles/rolesSlice';
 import { createServerManagementSlice } from '../../communities/servers/serverManagementSlice';
+import { createChannelSettingsSlice } from '../../communities/settings/channelSettingsSlice';
 import { createHistorySlice } from '../../conversations/chat/historySlice';
 import { createMessagesSlice } from '../../conversations/chat/messagesSlice';
 import { createTypingSlice } from '../../conversations/composer/typingSlice';
@@ -82,6 +83,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createModerationSlice(set, get, context),
         ...createVoicePresenceSlice(set, get, context),
         ...createServerManagementSlice(set, get, context),
+        ...createChannelSettingsSlice(set, get, context),
       }),
       {
         name: PERSISTED_STORE_KEY,

@@ -1,8 +1,9 @@
-import { ChevronDown, LogOut } from 'lucide-react';
+import { ChevronDown, LogOut, Settings } from 'lucide-react';
 import { useEffect, useEffectEvent, useId, useRef, useState, type KeyboardEvent } from 'react';
 import type { ServerRecord } from '../../core/store/records';
 import { useAppState } from '../../core/store/storeContext';
 import { userRankOn } from '../../core/members/ranks';
+import { ServerSettingsDialog } from '../settings/ServerSettingsDialog';
 
 export const OWNER_CANNOT_LEAVE =
   'Вы владелец сервера — чтобы удалить его, используйте «Настройки сервера» → «Удалить сервер».';
@@ -15,6 +16,7 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
   const userId = useAppState((state) => state.currentUser?.id);
   const leaveServer = useAppState((state) => state.leaveServer);
   const [open, setOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
   const rootRef = useRef<HTMLDivElement>(null);
   const menuId = useId();
 
@@ -65,14 +67,29 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
           <button
             type="button"
             role="menuitem"
+            className="server-menu__item"
+            autoFocus
+            onClick={() => {
+              setOpen(false);
+              setSettingsOpen(true);
+            }}
+          >
+            Настройки сервера
+            <Settings size={16} aria-hidden="true" />
+          </button>
+          <button
+            type="button"
+            role="menuitem"
             className="server-menu__item server-menu__item--danger"
             onClick={leave}
-            autoFocus
           >
             Покинуть сервер
             <LogOut size={16} aria-hidden="true" />
           </button>
         </div>
+      )}
+      {settingsOpen && (
+        <ServerSettingsDialog server={server} onClose={() => setSettingsOpen(false)} />
       )}
     </div>
   );
