@@ -1,30 +1,17 @@
-import { useEffect, useState } from 'react';
+import { useCallback } from 'react';
 import type { WireBan } from '../../core/service/api/wire';
 import { useAppStoreApi } from '../../core/store/storeContext';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
 import { TabLoading } from '../settings/settingsWidgets';
 import type { TabContext } from '../settings/tabContext';
+import { useTabList } from '../settings/useTabList';
 import { banTerm } from './moderationTexts';
 
 /** The server's bans, each with its reason and term, and a way to lift it. */
 export function BansTab({ serverId, busy, ask, onCount }: TabContext) {
   const store = useAppStoreApi();
-  const [bans, setBans] = useState<WireBan[] | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    void store
-      .getState()
-      .loadBans(serverId)
-      .then((loaded) => {
-        if (!live) return;
-        setBans(loaded ?? []);
-        if (loaded) onCount(loaded.length);
-      });
-    return () => {
-      live = false;
-    };
-  }, [store, serverId, onCount]);
+  const load = useCallback(() => store.getState().loadBans(serverId), [store, serverId]);
+  const [bans, setBans] = useTabList(load, onCount);
 
   if (bans === null) return <TabLoading />;
   if (bans.length === 0) return <p className="dialog__text">Нет забаненных пользователей</p>;

@@ -1,27 +1,15 @@
-import { useEffect, useState } from 'react';
-import type { WireLogEntry } from '../../core/service/api/wire';
+import { useCallback } from 'react';
 import { useAppStoreApi } from '../../core/store/storeContext';
 import { TabLoading } from '../settings/settingsWidgets';
 import type { TabContext } from '../settings/tabContext';
+import { useTabList } from '../settings/useTabList';
 import { logLine, moderationDate } from './moderationTexts';
 
 /** What moderators did on the server, in the service's order. */
 export function LogTab({ serverId }: TabContext) {
   const store = useAppStoreApi();
-  const [entries, setEntries] = useState<WireLogEntry[] | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    void store
-      .getState()
-      .loadServerLog(serverId)
-      .then((loaded) => {
-        if (live) setEntries(loaded ?? []);
-      });
-    return () => {
-      live = false;
-    };
-  }, [store, serverId]);
+  const load = useCallback(() => store.getState().loadServerLog(serverId), [store, serverId]);
+  const [entries] = useTabList(load);
 
   if (entries === null) return <TabLoading />;
   if (entries.length === 0) {

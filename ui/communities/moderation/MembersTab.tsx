@@ -1,5 +1,5 @@
 import { Clock, Shield, ShieldOff, UserX } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { rankAtLeast } from '../../core/members/ranks';
 import type { MemberRecord, ServerRank } from '../../core/store/records';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
@@ -7,6 +7,7 @@ import { Avatar } from '../../core/widgets/avatar/Avatar';
 import { Spinner } from '../../core/widgets/Spinner';
 import { IconAction } from '../settings/settingsWidgets';
 import type { TabContext } from '../settings/tabContext';
+import { useTabList } from '../settings/useTabList';
 
 const TIMEOUT_MINUTES = 10;
 
@@ -22,24 +23,10 @@ export function mayDiscipline(myRank: ServerRank, target: MemberRecord): boolean
 export function MembersTab({ serverId, rank, busy, ask, onCount }: TabContext) {
   const store = useAppStoreApi();
   const userId = useAppState((state) => state.currentUser?.id);
-  const [members, setMembers] = useState<MemberRecord[] | null>(null);
+  const load = useCallback(() => store.getState().loadMembers(serverId), [store, serverId]);
+  const [members, setMembers] = useTabList(load, onCount);
   // Time-outs are judged against the time the tab opened.
   const [now] = useState(Date.now);
-
-  useEffect(() => {
-    let live = true;
-    void store
-      .getState()
-      .loadMembers(serverId)
-      .then((loaded) => {
-        if (!live) return;
-        setMembers(loaded ?? []);
-        if (loaded) onCount(loaded.length);
-      });
-    return () => {
-      live = false;
-    };
-  }, [store, serverId, onCount]);
 
   if (members === null) {
     return (
