@@ -1,7 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { RequestError } from '../../core/service/requestError';
-import { renderRoot } from './rootHarness';
 import { preloadMainLayout } from './mainLayout/lazyMainLayout';
+import { renderRoot } from './rootHarness';
 
 const account = { id: 'u1', nickname: 'Ann', avatar: 'https://cdn.example/ann.png' };
 

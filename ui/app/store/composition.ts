@@ -2,8 +2,10 @@ import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { createInvitationsSlice } from '../../communities/invitations/invitationsSlice';
 import { createMembersSlice } from '../../communities/members/membersSlice';
+import { createModerationSlice } from '../../communities/moderation/moderationSlice';
 import { createRolesSlice } from '../../communities/roles/rolesSlice';
 import { createServerManagementSlice } from '../../communities/servers/serverManagementSlice';
+import { createChannelSettingsSlice } from '../../communities/settings/channelSettingsSlice';
 import { createHistorySlice } from '../../conversations/chat/historySlice';
 import { createMessagesSlice } from '../../conversations/chat/messagesSlice';
 import { createDirectMessagesSlice } from '../../conversations/direct/directMessagesSlice';
@@ -81,11 +83,13 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createPinsSlice(set, get, context),
         ...createRolesSlice(set, get, context),
         ...createMembersSlice(set, get, context),
+        ...createModerationSlice(set, get, context),
         ...createVoicePresenceSlice(set, get, context),
         ...createServerManagementSlice(set, get, context),
         ...createDirectMessagesSlice(set, get, context),
         ...createFriendsSlice(set, get, context),
         ...createInvitationsSlice(set, get, context),
+        ...createChannelSettingsSlice(set, get, context),
       }),
       {
         name: PERSISTED_STORE_KEY,

@@ -1,7 +1,7 @@
 import { mapWireList } from '../../core/service/api/wireFields';
 import type { MemberRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
-import { changes, withEntry } from '../../core/store/stateChanges';
+import { changes, keepIfEqual, ownEntry, withEntry } from '../../core/store/stateChanges';
 import { mapMember } from '../../core/service/api/wireMapping';
 
 export interface MembersActions {
@@ -16,13 +16,24 @@ declare module '../../core/store/slice' {
   interface AppStore extends MembersActions {}
 }
 
+/** The new list, with each member that did not change kept as its current record. */
+function reusingUnchanged(current: MemberRecord[], next: MemberRecord[]): MemberRecord[] {
+  const byId = new Map(current.map((member) => [member.id, member]));
+  return next.map((member) => {
+    const known = byId.get(member.id);
+    return known ? keepIfEqual(known, member) : member;
+  });
+}
+
 export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api }) => ({
-  // The list is reloaded every 30 s: an unchanged reply leaves the map as it was, so no
-  // member view redraws.
+  // The list is reloaded every 30 s: an unchanged reply leaves the map as it was, and an
+  // unchanged member keeps its record, so only the rows of members who changed redraw.
   setServerMembers: (serverId, members) =>
-    set((state) =>
-      changes(state, { serverMembers: withEntry(state.serverMembers, serverId, members) }),
-    ),
+    set((state) => {
+      const current = ownEntry(state.serverMembers, serverId);
+      const next = current ? reusingUnchanged(current, members) : members;
+      return changes(state, { serverMembers: withEntry(state.serverMembers, serverId, next) });
+    }),
 
   async refreshServerMembers(serverId) {
     try {

@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { member } from '../../core/testing/records';
+import type { AppStore } from '../../core/store/slice';
 import { createTestStore } from '../../app/testing/testStore';
 
 const bo = member('u2', { name: 'Bo', serverNick: 'Бо', nickColor: '#57F287' });
@@ -68,5 +69,98 @@ describe('applyMemberAppearance', () => {
     const before = store.getState();
     store.getState().applyMemberAppearance(serverId, userId, { color: '#ED4245' });
     expect(store.getState()).toBe(before);
+  });
+});
+
+describe('role changes', () => {
+  const reloads = () => ({
+    getServerRoles: vi.fn(() => Promise.resolve({ roles: [{ id: 'r1', name: 'VIP' }] })),
+    getServerMembers: vi.fn(() => Promise.resolve({ members: [{ id: 'u2', nickname: 'Bo' }] })),
+  });
+
+  it('saves a blank name as "Роль" and reloads roles and members together', async () => {
+    const api = { ...reloads(), updateRole: vi.fn(() => Promise.resolve({})) };
+    const store = createTestStore({ api });
+
+    expect(await store.getState().updateRole('s1', 'r1', { name: '   ', color: '#123456' })).toBe(
+      true,
+    );
+
+    expect(api.updateRole).toHaveBeenCalledExactlyOnceWith('s1', 'r1', {
+      name: 'Роль',
+      color: '#123456',
+    });
+    expect(store.getState().serverRoles.s1).toHaveLength(1);
+    expect(store.getState().serverMembers.s1).toHaveLength(1);
+  });
+
+  it.each([
+    [
+      'createRole',
+      (s: AppStore) => s.createRole('s1', 'VIP', '#5865F2'),
+      'Не удалось создать роль',
+    ],
+    ['deleteRole', (s: AppStore) => s.deleteRole('s1', 'r1'), 'Не удалось удалить роль'],
+    [
+      'setMemberRoles',
+      (s: AppStore) => s.assignMemberRoles('s1', 'u2', []),
+      'Не удалось изменить роли участника',
+    ],
+  ])('a refused %s shows its text and reloads nothing', async (operation, act, text) => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const api = { ...reloads(), [operation]: () => Promise.reject(new Error('offline')) };
+    const store = createTestStore({ api });
+
+    expect(await act(store.getState())).toBe(false);
+
+    expect(store.getState().toasts).toMatchObject([{ text, type: 'error' }]);
+    expect(api.getServerRoles).not.toHaveBeenCalled();
+    expect(api.getServerMembers).not.toHaveBeenCalled();
+  });
+});
+
+describe('updateMyAppearance', () => {
+  it('shows the change at once and sends exactly it', async () => {
+    const updateMemberAppearance = vi.fn(() => Promise.resolve({}));
+    const store = createTestStore({ api: { updateMemberAppearance } });
+    store.setState({
+      currentUser: { id: 'u2', name: 'Bo', avatar: '', avatarFrame: '', banner: '' },
+      serverMembers: { s1: [bo] },
+    });
+
+    const done = store.getState().updateMyAppearance('s1', { color: '#ED4245' });
+    expect(store.getState().serverMembers.s1?.[0]?.nickColor).toBe('#ED4245');
+
+    expect(await done).toBe(true);
+    expect(updateMemberAppearance).toHaveBeenCalledExactlyOnceWith('s1', 'u2', {
+      color: '#ED4245',
+    });
+  });
+
+  it('takes a refused change back by reloading the members', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = createTestStore({
+      api: {
+        updateMemberAppearance: () => Promise.reject(new Error('offline')),
+        getServerMembers: () =>
+          Promise.resolve({ members: [{ id: 'u2', nickname: 'Bo', serverNick: 'Бо' }] }),
+      },
+    });
+    store.setState({
+      currentUser: { id: 'u2', name: 'Bo', avatar: '', avatarFrame: '', banner: '' },
+      serverMembers: { s1: [bo] },
+    });
+
+    expect(await store.getState().updateMyAppearance('s1', { nick: 'Боб' })).toBe(false);
+
+    expect(store.getState().serverMembers.s1?.[0]?.serverNick).toBe('Бо');
+    expect(store.getState().toasts).toMatchObject([
+      { text: 'Не удалось сохранить оформление', type: 'error' },
+    ]);
+  });
+
+  it('does nothing without a signed-in user', async () => {
+    const store = createTestStore();
+    expect(await store.getState().updateMyAppearance('s1', { nick: 'x' })).toBe(false);
   });
 });

@@ -1,4 +1,4 @@
-import { Hash, Lock, Pencil, PhoneCall, Trash2, Volume2 } from 'lucide-react';
+import { Hash, Lock, Pencil, PhoneCall, Settings, Trash2, Volume2 } from 'lucide-react';
 import { useRef, useState, type ReactNode } from 'react';
 import type { ChannelRecord, ServerRank, ServerRecord } from '../../core/store/records';
 import { selectRoomUnreadCount } from '../../core/store/selectors';
@@ -8,6 +8,7 @@ import { renamedChannelName } from './channelNames';
 import { ChannelNameInput } from './ChannelNameInput';
 import { CHANNEL_BADGE_CAP, badgeText } from './unreadBadges';
 import { VoiceOccupants } from './VoiceOccupants';
+import { ChannelSettingsDialog } from '../settings/ChannelSettingsDialog';
 
 const CANNOT_WRITE = 'Вы не можете писать в этом канале';
 const CANNOT_SPEAK = 'Вы не можете говорить в этом канале';
@@ -38,6 +39,7 @@ export function ChannelRow({ server, channel, rank }: ChannelRowProps) {
   const joinVoice = useAppState((state) => state.joinVoice);
   const deleteChannel = useAppState((state) => state.deleteChannel);
   const [renaming, setRenaming] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
 
   const locked = isVoice ? !maySpeak(rank, channel) : !mayWrite(rank, channel);
   const open = () => (isVoice ? joinVoice(channel.id, server.id) : setActiveRoom(channel.id));
@@ -88,6 +90,9 @@ export function ChannelRow({ server, channel, rank }: ChannelRowProps) {
               <RowAction label="Переименовать канал" onClick={() => setRenaming(true)}>
                 <Pencil size={14} />
               </RowAction>
+              <RowAction label="Настройки канала (права)" onClick={() => setSettingsOpen(true)}>
+                <Settings size={14} />
+              </RowAction>
               <RowAction label="Удалить канал" onClick={remove}>
                 <Trash2 size={14} />
               </RowAction>
@@ -96,6 +101,13 @@ export function ChannelRow({ server, channel, rank }: ChannelRowProps) {
         </div>
       )}
       {isVoice && <VoiceOccupants channelId={channel.id} />}
+      {settingsOpen && (
+        <ChannelSettingsDialog
+          serverId={server.id}
+          channel={channel}
+          onClose={() => setSettingsOpen(false)}
+        />
+      )}
     </li>
   );
 }

@@ -1,9 +1,10 @@
-import { ChevronDown, LogOut, UserPlus } from 'lucide-react';
+import { ChevronDown, LogOut, Settings, UserPlus } from 'lucide-react';
 import { useEffect, useEffectEvent, useId, useRef, useState, type KeyboardEvent } from 'react';
 import type { ServerRecord } from '../../core/store/records';
 import { useAppState } from '../../core/store/storeContext';
 import { rankAtLeast, userRankOn } from '../../core/members/ranks';
 import { InviteFriendsDialog } from '../invitations/InviteFriendsDialog';
+import { ServerSettingsDialog } from '../settings/ServerSettingsDialog';
 
 export const OWNER_CANNOT_LEAVE =
   'Вы владелец сервера — чтобы удалить его, используйте «Настройки сервера» → «Удалить сервер».';
@@ -16,6 +17,7 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
   const userId = useAppState((state) => state.currentUser?.id);
   const leaveServer = useAppState((state) => state.leaveServer);
   const [open, setOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
   const [inviting, setInviting] = useState(false);
   const mayInvite = rankAtLeast(userRankOn(server, userId), 'moderator');
   const rootRef = useRef<HTMLDivElement>(null);
@@ -70,23 +72,35 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
               type="button"
               role="menuitem"
               className="server-menu__item"
+              autoFocus
               onClick={() => {
                 setOpen(false);
                 setInviting(true);
               }}
-              autoFocus
             >
               Пригласить друзей
               <UserPlus size={16} aria-hidden="true" />
             </button>
           )}
-          {mayInvite && <div className="server-menu__separator" role="separator" />}
+          <button
+            type="button"
+            role="menuitem"
+            className="server-menu__item"
+            autoFocus={!mayInvite}
+            onClick={() => {
+              setOpen(false);
+              setSettingsOpen(true);
+            }}
+          >
+            Настройки сервера
+            <Settings size={16} aria-hidden="true" />
+          </button>
+          <div className="server-menu__separator" role="separator" />
           <button
             type="button"
             role="menuitem"
             className="server-menu__item server-menu__item--danger"
             onClick={leave}
-            autoFocus={!mayInvite}
           >
             Покинуть сервер
             <LogOut size={16} aria-hidden="true" />
@@ -94,6 +108,9 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
         </div>
       )}
       {inviting && <InviteFriendsDialog server={server} onClose={() => setInviting(false)} />}
+      {settingsOpen && (
+        <ServerSettingsDialog server={server} onClose={() => setSettingsOpen(false)} />
+      )}
     </div>
   );
 }

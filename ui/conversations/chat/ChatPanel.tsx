@@ -8,6 +8,7 @@ import {
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import type { MessageRecord } from '../../core/store/records';
 import { selectActiveChannels } from '../../core/store/selectors';
+import { isDirectRoom } from '../../core/store/roomIds';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { Spinner } from '../../core/widgets/Spinner';
@@ -92,6 +93,8 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
   const { scrollerRef, onScroll } = useChatScroll(roomId, drawn, history.loadOlder);
   const lookups = useActiveServerLookups();
   const userId = useAppState((state) => state.currentUser?.id);
+  // The server whose member entries (moderation, roles, own appearance) the author menu offers.
+  const serverId = useAppState((state) => (isDirectRoom(roomId) ? null : state.activeServerId));
   const readers = useAppState((state) => ownEntry(state.roomReads, roomId));
   const pins = useAppState((state) => ownEntry(state.pinnedMessages, roomId));
   const [menu, setMenu] = useState<Omit<MemberContextMenuProps, 'onClose'> | null>(null);
@@ -149,9 +152,16 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
             }
           : undefined,
         ...messageMenuActions(message, host, access.mayModerate, startEdit),
+        server: serverId
+          ? {
+              id: serverId,
+              targetRank: lookups.member(message.userId)?.role ?? 'member',
+              moderation: access.mayModerate,
+            }
+          : undefined,
       });
     },
-    [lookups, host, access.mayModerate, startEdit, pinAllowed, pinnedIds, store, roomId],
+    [lookups, host, access.mayModerate, startEdit, pinAllowed, pinnedIds, store, roomId, serverId],
   );
   const closeMenu = useCallback(() => setMenu(null), []);
 

@@ -1,4 +1,5 @@
 import { useEffect, useEffectEvent, useId, useState, type ReactNode } from 'react';
+import { X } from 'lucide-react';
 import { createPortal } from 'react-dom';
 import './Dialog.css';
 
@@ -6,6 +7,10 @@ export interface DialogProps {
   title: string;
   /** Called on Escape and on a click beside the dialog. */
   onClose: () => void;
+  /** Draws a close button beside the title. */
+  closeButton?: boolean;
+  /** Wider card, for dialogs with tabs or lists. */
+  wide?: boolean;
   children: ReactNode;
 }
 
@@ -13,7 +18,13 @@ export interface DialogProps {
  * A modal dialog over a dimmed window: a titled card in the middle, closed with Escape or a
  * click beside it. The content brings its own fields and buttons.
  */
-export function Dialog({ title, onClose, children }: DialogProps) {
+export function Dialog({
+  title,
+  onClose,
+  closeButton = false,
+  wide = false,
+  children,
+}: DialogProps) {
   const titleId = useId();
 
   // Whatever had the focus before the dialog took it gets it back when the dialog goes.
@@ -43,10 +54,28 @@ export function Dialog({ title, onClose, children }: DialogProps) {
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div className="dialog" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-        <h2 id={titleId} className="dialog__title">
-          {title}
-        </h2>
+      <div
+        className={wide ? 'dialog dialog--wide' : 'dialog'}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+      >
+        <div className="dialog__head">
+          <h2 id={titleId} className="dialog__title">
+            {title}
+          </h2>
+          {closeButton && (
+            <button
+              type="button"
+              className="dialog__close"
+              aria-label="Закрыть"
+              title="Закрыть"
+              onClick={onClose}
+            >
+              <X size={18} aria-hidden="true" />
+            </button>
+          )}
+        </div>
         {children}
       </div>
     </div>,

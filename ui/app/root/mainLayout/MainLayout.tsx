@@ -1,4 +1,6 @@
 import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
+import { MemberList } from '../../../communities/members/MemberList';
+import { ServerMemberMenuProvider } from '../../../communities/members/ServerMemberMenu';
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
@@ -13,25 +15,33 @@ import './MainLayout.css';
  * one is open.
  */
 export function MainLayout() {
-  const serverActive = useAppState((state) =>
-    state.servers.some((server) => server.id === state.activeServerId),
+  const activeServerId = useAppState((state) =>
+    state.servers.some((server) => server.id === state.activeServerId)
+      ? state.activeServerId
+      : null,
   );
   const profileOpen = useAppState((state) => state.viewProfileId !== null);
 
   return (
-    <div className="main-layout">
-      <nav className="main-layout__rail" aria-label="Серверы">
-        <ServerRail />
-      </nav>
-      <aside className="main-layout__sidebar" aria-label="Каналы">
-        <ChannelSidebar directMessages={<DirectMessageList />} />
-      </aside>
-      <main className="main-layout__main">
-        <MainArea />
-        {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
-      </main>
-      {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
-      <StartupInviteSlot dialog={JoinByLinkDialog} />
-    </div>
+    <ServerMemberMenuProvider>
+      <div className="main-layout">
+        <nav className="main-layout__rail" aria-label="Серверы">
+          <ServerRail />
+        </nav>
+        <aside className="main-layout__sidebar" aria-label="Каналы">
+          <ChannelSidebar directMessages={<DirectMessageList />} />
+        </aside>
+        <main className="main-layout__main">
+          <MainArea />
+          {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
+        </main>
+        {activeServerId && (
+          <aside className="main-layout__members" aria-label="Участники">
+            <MemberList key={activeServerId} serverId={activeServerId} />
+          </aside>
+        )}
+        <StartupInviteSlot dialog={JoinByLinkDialog} />
+      </div>
+    </ServerMemberMenuProvider>
   );
 }

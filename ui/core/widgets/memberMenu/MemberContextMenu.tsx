@@ -1,9 +1,16 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useContext, useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { copyText } from '../../host/pageFacilities';
+import { useUiText } from '../../i18n/uiText';
 import { useAppState, useAppStoreApi } from '../../store/storeContext';
 import { Avatar } from '../avatar/Avatar';
-import { menuPosition } from './menuPlacement';
+import { MenuEntry, MenuSeparator } from './MenuEntry';
+import {
+  MENU_BOTTOM_ROOM_PX,
+  MENU_BOTTOM_ROOM_WITH_VOLUME_PX,
+  menuPosition,
+} from './menuPlacement';
+import { ServerMenuSectionsContext, type MenuServer } from './serverSections';
 import './MemberContextMenu.css';
 
 /** The user a member context menu is about. */
@@ -26,7 +33,20 @@ export interface MemberContextMenuProps {
   onEditMessage?(): void;
   /** Deleting the message the menu was opened on, where the user may. */
   onDeleteMessage?(): void;
+  /** The server the menu was opened on; without one it offers no server entries. */
+  server?: MenuServer;
+  /** Local mute and volume of another participant, given by the voice view. */
+  voice?: VoiceMenuEntries;
   onClose(): void;
+}
+
+/** What the voice view adds to the menu for another participant. */
+export interface VoiceMenuEntries {
+  mutedLocally: boolean;
+  onToggleMute(): void;
+  /** Playback gain, 0 to 1.5. */
+  volume: number;
+  onVolume(volume: number): void;
 }
 
 /**
@@ -40,11 +60,19 @@ export function MemberContextMenu({
   pin,
   onEditMessage,
   onDeleteMessage,
+  server,
+  voice,
   onClose,
 }: MemberContextMenuProps) {
   const setViewProfileId = useAppState((state) => state.setViewProfileId);
+  const serverSections = useContext(ServerMenuSectionsContext);
   const menuRef = useRef<HTMLDivElement>(null);
-  const position = menuPosition(pointer, { width: window.innerWidth, height: window.innerHeight });
+  const offersVolume = voice !== undefined && !isSelf;
+  const position = menuPosition(
+    pointer,
+    { width: window.innerWidth, height: window.innerHeight },
+    offersVolume ? MENU_BOTTOM_ROOM_WITH_VOLUME_PX : MENU_BOTTOM_ROOM_PX,
+  );
 
   useEffect(() => {
     const pressOutside = (event: MouseEvent) => {
@@ -105,11 +133,13 @@ export function MemberContextMenu({
       )}
       {!isSelf && (
         <>
-          <div className="member-menu__separator" role="separator" />
+          <MenuSeparator />
           <FriendEntry userId={user.id} />
+          {offersVolume && <VoiceEntries voice={voice} onChoose={choose} />}
         </>
       )}
-      <div className="member-menu__separator" role="separator" />
+      {server && serverSections?.({ user, isSelf, server, onClose })}
+      <MenuSeparator />
       <MenuEntry onChoose={choose(() => void copyText(user.id))}>Копировать ID</MenuEntry>
     </div>,
     document.body,
@@ -134,26 +164,34 @@ function FriendEntry({ userId }: { userId: string }) {
   return <MenuEntry onChoose={ask}>Добавить в друзья</MenuEntry>;
 }
 
-function MenuEntry({
+/** Local mute, which closes the menu, and the volume slider, which keeps it open. */
+function VoiceEntries({
+  voice,
   onChoose,
-  danger = false,
-  disabled = false,
-  children,
 }: {
-  onChoose?(): void;
-  danger?: boolean;
-  disabled?: boolean;
-  children: ReactNode;
+  voice: VoiceMenuEntries;
+  onChoose(action: () => void): () => void;
 }) {
+  const text = useUiText();
+  const percent = Math.round(voice.volume * 100);
   return (
-    <button
-      type="button"
-      role="menuitem"
-      className={danger ? 'member-menu__entry member-menu__entry--danger' : 'member-menu__entry'}
-      disabled={disabled}
-      onClick={onChoose}
-    >
-      {children}
-    </button>
+    <>
+      <MenuEntry onChoose={onChoose(voice.onToggleMute)}>
+        {voice.mutedLocally ? 'Включить звук' : 'Заглушить'}
+      </MenuEntry>
+      <label className="member-menu__volume">
+        <span>
+          {text('volume')} <span>{percent}%</span>
+        </span>
+        <input
+          type="range"
+          min={0}
+          max={150}
+          step={1}
+          value={percent}
+          onChange={(event) => voice.onVolume(Number(event.target.value) / 100)}
+        />
+      </label>
+    </>
   );
 }

@@ -2,6 +2,8 @@
 export const MENU_RIGHT_ROOM_PX = 210;
 /** Room the menu keeps to the bottom edge; the volume control of voice views needs more. */
 export const MENU_BOTTOM_ROOM_PX = 300;
+/** Room to the bottom edge when the menu offers the volume control. */
+export const MENU_BOTTOM_ROOM_WITH_VOLUME_PX = 400;
 
 /**
  * The menu's top-left corner: at the pointer, but no further right than its room before the

@@ -1,0 +1,74 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import type { WireMember } from '../../core/service/api/wire';
+import { AppStoreProvider } from '../../core/store/storeContext';
+import { server } from '../../core/testing/records';
+import { createTestStore } from '../../app/testing/testStore';
+import { MEMBER_REFRESH_MS } from './useMemberListRefresh';
+import { MemberList } from './MemberList';
+
+const wireMembers: WireMember[] = [
+  { id: 'u1', nickname: 'Ann', role: 'owner', status: 'online' },
+  {
+    id: 'u2',
+    nickname: 'Bo',
+    serverNick: 'Бо',
+    role: 'member',
+    status: 'dnd',
+    customStatus: 'занят',
+  },
+];
+
+function renderList() {
+  const getServerMembers = vi.fn(() => Promise.resolve({ members: wireMembers }));
+  const getServerRoles = vi.fn(() => Promise.resolve({ roles: [{ id: 'r1', name: 'VIP' }] }));
+  const store = createTestStore({ api: { getServerMembers, getServerRoles } });
+  store.setState({ servers: [server('s1')], activeServerId: 's1' });
+  const view = render(
+    <AppStoreProvider store={store}>
+      <MemberList serverId="s1" />
+    </AppStoreProvider>,
+  );
+  return { store, view, getServerMembers, getServerRoles };
+}
+
+afterEach(() => vi.useRealTimers());
+
+describe('MemberList', () => {
+  it('loads members and roles at once, then the members every 30 s until it goes', async () => {
+    vi.useFakeTimers();
+    const { store, view, getServerMembers, getServerRoles } = renderList();
+    await act(async () => {});
+    expect(getServerMembers).toHaveBeenCalledOnce();
+    expect(store.getState().serverRoles.s1).toEqual([{ id: 'r1', name: 'VIP', color: '' }]);
+
+    await act(async () => vi.advanceTimersByTime(MEMBER_REFRESH_MS));
+    expect(getServerMembers).toHaveBeenCalledTimes(2);
+    view.unmount();
+    await act(async () => vi.advanceTimersByTime(MEMBER_REFRESH_MS));
+    expect(getServerMembers).toHaveBeenCalledTimes(2);
+    expect(getServerRoles).toHaveBeenCalledOnce();
+  });
+
+  it('groups the members, names them by the display rule and opens a profile on a click', async () => {
+    const { store } = renderList();
+    const members = await screen.findByRole('region', { name: 'Участники — 1' });
+
+    const row = within(members).getByRole('button', { name: /Бо/ });
+    expect(row).toHaveAttribute('title', 'Бо');
+    expect(within(row).getByText('«занят»')).toBeInTheDocument();
+    expect(screen.getByRole('region', { name: 'Владелец — 1' })).toBeInTheDocument();
+    fireEvent.click(row);
+    expect(store.getState().viewProfileId).toBe('u2');
+  });
+
+  it('takes the live status before the listed one', async () => {
+    const { store } = renderList();
+    const row = await screen.findByRole('button', { name: /Бо/ });
+    const dot = () => row.querySelector('[class*="member-row__dot"]');
+    expect(dot()).toHaveClass('member-row__dot--dnd');
+
+    act(() => store.getState().applyUserStatusChange('u2', 'offline', 'CS2'));
+    expect(dot()).toHaveClass('member-row__dot--offline');
+    expect(within(row).getByText('🎮 CS2')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,39 @@
+// @vitest-environment node
+import { member } from '../../core/testing/records';
+import { groupMembers, orderMembers } from './memberGroups';
+
+const list = [
+  member('u1', { name: 'Яна', role: 'member' }),
+  member('u2', { name: 'Борис', role: 'moderator' }),
+  member('u3', { name: 'Олег' }), // a rank the client does not know
+  member('u4', { name: 'Анна', role: 'member' }),
+  member('u5', { name: 'Ёж', role: 'owner' }),
+  member('u6', { name: 'алла', role: 'moderator' }),
+];
+
+describe('member list order and groups', () => {
+  it('orders by rank, then by global name in locale order, an unknown rank last', () => {
+    expect(orderMembers(list).map(({ id }) => id)).toEqual(['u5', 'u6', 'u2', 'u4', 'u1', 'u3']);
+  });
+
+  it('heads each non-empty group with its count and leaves an unknown rank out', () => {
+    expect(
+      groupMembers(list).map(({ heading, members }) => [heading, members.map(({ id }) => id)]),
+    ).toEqual([
+      ['Владелец — 1', ['u5']],
+      ['Модераторы — 2', ['u6', 'u2']],
+      ['Участники — 2', ['u4', 'u1']],
+    ]);
+    expect(groupMembers([member('m', { role: 'member' })]).map(({ heading }) => heading)).toEqual([
+      'Участники — 1',
+    ]);
+  });
+
+  it('sorts by the global name, not the server nickname', () => {
+    const ordered = orderMembers([
+      member('a', { name: 'Б', serverNick: 'А', role: 'member' }),
+      member('b', { name: 'А', serverNick: 'Я', role: 'member' }),
+    ]);
+    expect(ordered.map(({ id }) => id)).toEqual(['b', 'a']);
+  });
+});

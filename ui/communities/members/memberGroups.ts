@@ -1,0 +1,36 @@
+import { rankValue } from '../../core/members/ranks';
+import type { MemberRecord, ServerRank } from '../../core/store/records';
+
+export interface MemberGroup {
+  rank: ServerRank;
+  /** The heading: the label, " — " and the count. */
+  heading: string;
+  members: MemberRecord[];
+}
+
+const GROUP_LABELS: ReadonlyArray<readonly [ServerRank, string]> = [
+  ['owner', 'Владелец'],
+  ['moderator', 'Модераторы'],
+  ['member', 'Участники'],
+];
+
+const collator = new Intl.Collator(undefined);
+
+/** Owner first, then moderators, members and any other rank; by global name within a rank. */
+export function orderMembers(members: readonly MemberRecord[]): MemberRecord[] {
+  return [...members].sort(
+    (a, b) => rankValue(b.role) - rankValue(a.role) || collator.compare(a.name, b.name),
+  );
+}
+
+/**
+ * The member list's groups in their order, each ordered by name; empty groups are left out,
+ * and a member of a rank the list does not know is in none.
+ */
+export function groupMembers(members: readonly MemberRecord[]): MemberGroup[] {
+  const ordered = orderMembers(members);
+  return GROUP_LABELS.flatMap(([rank, label]) => {
+    const held = ordered.filter((member) => member.role === rank);
+    return held.length > 0 ? [{ rank, heading: `${label} — ${held.length}`, members: held }] : [];
+  });
+}
