@@ -1,5 +1,6 @@
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
+import { UserPanel } from '../../../conversations/presence/UserPanel';
 import { useAppState } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { MainArea } from './MainArea';
@@ -22,7 +23,10 @@ export function MainLayout() {
         <ServerRail />
       </nav>
       <aside className="main-layout__sidebar" aria-label="Каналы">
-        <ChannelSidebar />
+        <div className="main-layout__sidebar-body">
+          <ChannelSidebar />
+        </div>
+        <UserPanel />
       </aside>
       <main className="main-layout__main">
         <MainArea />
