@@ -1,5 +1,5 @@
 import type { UiTextKey } from '../../core/i18n/catalogue';
-import type { PresenceStatus } from '../../core/store/records';
+import type { MemberRecord, PresenceStatus, StatusEntry } from '../../core/store/records';
 import { parseStatus } from '../../core/store/wireMapping';
 
 /** The CSS colour of a status dot; anything that is not a known status shows as online. */
@@ -53,4 +53,39 @@ export function ownStatusLine(
   if (customStatus) return `«${customStatus}»`;
   if (activity && status !== 'offline') return `🎮 ${text('playing')} ${activity}`;
   return text(statusTextKey(status));
+}
+
+/** Another user's presence as the hover card tells it. */
+export interface ShownPresence {
+  status: string;
+  activity: string;
+  customStatus: string;
+}
+
+/**
+ * The hover card's presence: the live record's status, else the member record's, else the
+ * member's online flag; activity and custom status come whole from the live record when there
+ * is one, so a game the live record no longer names is not shown.
+ */
+export function hoverCardPresence(
+  live: StatusEntry | undefined,
+  member: Pick<MemberRecord, 'status' | 'online' | 'activity' | 'customStatus'> | undefined,
+): ShownPresence {
+  const status = live?.status || member?.status || (member?.online ? 'online' : 'offline');
+  const source = live ?? member;
+  return { status, activity: source?.activity ?? '', customStatus: source?.customStatus ?? '' };
+}
+
+/**
+ * The profile page's presence: the live status, else the fetched one, else online; the live
+ * activity when it names a game, else the fetched one.
+ */
+export function profilePagePresence(
+  live: StatusEntry | undefined,
+  fetched: { status: string; activity: string },
+): { status: string; activity: string } {
+  return {
+    status: live?.status || fetched.status || 'online',
+    activity: live?.activity || fetched.activity,
+  };
 }

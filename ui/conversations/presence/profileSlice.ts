@@ -1,5 +1,7 @@
+import { isJsonObject } from '../../core/json';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes, patched, updatedValues, updatedWhere } from '../../core/store/stateChanges';
+import { mapUserProfile, type UserProfile } from './userProfile';
 
 /** A change of a user's public profile as another client announces it. */
 export interface ProfileChange {
@@ -16,6 +18,8 @@ export interface ProfileActions {
    * keep the author as they were received. A user the client does not know changes nothing.
    */
   applyUserProfileChange(userId: string, change: ProfileChange): void;
+  /** A user's profile from the service; null when it cannot be had (the failure is logged). */
+  loadUserProfile(userId: string): Promise<UserProfile | null>;
 }
 
 declare module '../../core/store/slice' {
@@ -23,7 +27,20 @@ declare module '../../core/store/slice' {
   interface AppStore extends ProfileActions {}
 }
 
-export const createProfileSlice: SliceCreator<ProfileActions> = (set) => ({
+export const createProfileSlice: SliceCreator<ProfileActions> = (set, _get, { api }) => ({
+  async loadUserProfile(userId) {
+    try {
+      const { user } = await api.getUser(userId);
+      if (isJsonObject(user) && typeof user.id === 'string' && user.id !== '') {
+        return mapUserProfile(user);
+      }
+      console.error('getUser: the reply holds no user');
+    } catch (error) {
+      console.error('getUser failed:', error);
+    }
+    return null;
+  },
+
   applyUserProfileChange: (userId, change) =>
     set((state) => {
       // An empty name or avatar would blank the user out: only real values replace old ones.

@@ -1,9 +1,14 @@
+import { useMemo } from 'react';
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
+import { ProfilePage } from '../../../conversations/presence/ProfilePage';
 import { UserPanel } from '../../../conversations/presence/UserPanel';
-import { useAppState } from '../../../core/store/storeContext';
+import { serviceApi } from '../../../core/service/serviceApi';
+import { SocialEntriesProvider } from '../../../core/social/socialEntries';
+import { useAppState, useAppStoreApi } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { MainArea } from './MainArea';
+import { createSocialEntries } from './socialEntries';
 import './MainLayout.css';
 
 /**
@@ -12,28 +17,32 @@ import './MainLayout.css';
  * one is open.
  */
 export function MainLayout() {
+  const store = useAppStoreApi();
+  const socialEntries = useMemo(() => createSocialEntries(store, serviceApi), [store]);
   const serverActive = useAppState((state) =>
     state.servers.some((server) => server.id === state.activeServerId),
   );
-  const profileOpen = useAppState((state) => state.viewProfileId !== null);
+  const viewProfileId = useAppState((state) => state.viewProfileId);
 
   return (
-    <div className="main-layout">
-      <nav className="main-layout__rail" aria-label="Серверы">
-        <ServerRail />
-      </nav>
-      <aside className="main-layout__sidebar" aria-label="Каналы">
-        <div className="main-layout__sidebar-body">
-          <ChannelSidebar />
-        </div>
-        <UserPanel />
-      </aside>
-      <main className="main-layout__main">
-        <MainArea />
-        {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
-      </main>
-      {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
-      <StartupInviteSlot />
-    </div>
+    <SocialEntriesProvider value={socialEntries}>
+      <div className="main-layout">
+        <nav className="main-layout__rail" aria-label="Серверы">
+          <ServerRail />
+        </nav>
+        <aside className="main-layout__sidebar" aria-label="Каналы">
+          <div className="main-layout__sidebar-body">
+            <ChannelSidebar />
+          </div>
+          <UserPanel />
+        </aside>
+        <main className="main-layout__main">
+          <MainArea />
+          {viewProfileId !== null && <ProfilePage key={viewProfileId} userId={viewProfileId} />}
+        </main>
+        {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
+        <StartupInviteSlot />
+      </div>
+    </SocialEntriesProvider>
   );
 }
