@@ -12,11 +12,11 @@ int main(void) {
     Window window = XCreateSimpleWindow(display, root, 0, 0, 200, 100, 0, 0, 0);
     XMapWindow(display, window);
     long pid = (long)getpid();
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
-                    32, PropModeReplace, (unsigned char*)&pid, 1);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, (unsigned char*)&pid, 1);
     long active = (long)window;
-    XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
-                    32, PropModeReplace, (unsigned char*)&active, 1);
+    XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, (unsigned char*)&active, 1);
     XSync(display, False);
     for (;;) pause();
 }
