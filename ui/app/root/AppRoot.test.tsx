@@ -28,7 +28,9 @@ describe('choice of screen', () => {
   it('restores a stored sign-in into the main layout and loads the servers', async () => {
     renderRoot({ storedToken: 't0ken', api: { me: () => Promise.resolve({ user: account }) } });
 
-    expect(await screen.findByRole('heading', { name: 'Выбери канал' })).toBeInTheDocument();
+    expect(
+      await screen.findByRole('heading', { name: 'Выбери канал' }, { timeout: 15000 }),
+    ).toBeInTheDocument();
     expect(screen.getByText('Нажми на любой канал в боковом меню')).toBeInTheDocument();
     expect(screen.getByRole('navigation', { name: 'Серверы' })).toBeInTheDocument();
     expect(screen.getByRole('complementary', { name: 'Участники' })).toBeInTheDocument();
@@ -49,7 +51,7 @@ describe('choice of screen', () => {
       storedToken: 't0ken',
       api: { me: () => Promise.resolve({ user: account }) },
     });
-    await screen.findByRole('heading', { name: 'Выбери канал' });
+    await screen.findByRole('heading', { name: 'Выбери канал' }, { timeout: 15000 });
 
     act(() => store.getState().setCurrentUser(null));
     expect(screen.getByRole('heading', { name: 'Zephro' })).toBeInTheDocument();

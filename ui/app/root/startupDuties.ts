@@ -1,6 +1,7 @@
 import { handleFrame } from '../gateway/frameHandlers';
 import { useEffect, useLayoutEffect, useState } from 'react';
 import { useStore, type StoreApi } from 'zustand';
+import { startActivityPoll } from '../../conversations/presence/activityPoll';
 import { startGatewayConnection } from '../../core/gateway/gatewayConnection';
 import { startBridge } from '../../core/host/bridgeStart';
 import { scheduleShortcutRepair } from '../../core/host/shortcutRepair';
@@ -31,6 +32,7 @@ export function useStartupDuties(services: RootServices): boolean {
   useEffect(() => void takeStartupInvite(), []);
   const restoring = useStartupSignInCheck(services);
   useEffect(() => scheduleShortcutRepair(), []);
+  useEffect(() => startActivityPoll(store), [store]);
   return restoring;
 }
 

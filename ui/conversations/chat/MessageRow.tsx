@@ -1,6 +1,7 @@
 import { memo, type MouseEvent } from 'react';
 import type { MessageRecord } from '../../core/store/records';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
+import { ProfileHoverTrigger } from '../presence/ProfileHoverCard';
 import { ReactionRow } from '../reactions/ReactionRow';
 import { useHoverState } from '../reactions/useHoverState';
 import type { ChatLookups } from './chatLookups';
@@ -65,6 +66,12 @@ export const MessageRow = memo(function MessageRow({
   const hover = useHoverState();
   const own = message.isSelf;
   const openAuthor = () => lookups.openProfile(message.userId);
+  const author = {
+    id: message.userId,
+    name: authorName,
+    avatar: message.avatar,
+    avatarFrame: message.avatarFrame,
+  };
   const classes = ['chat-message', own ? 'chat-message--own' : 'chat-message--other'];
   if (groupStart) classes.push('chat-message--group-start');
   if (arriving) classes.push('chat-message--arriving');
@@ -81,27 +88,31 @@ export const MessageRow = memo(function MessageRow({
       {!own && (
         <div className="chat-message__avatar">
           {groupEnd && (
-            <Avatar
-              src={message.avatar}
-              name={authorName}
-              size={32}
-              frame={message.avatarFrame}
-              onClick={openAuthor}
-            />
+            <ProfileHoverTrigger user={author}>
+              <Avatar
+                src={message.avatar}
+                name={authorName}
+                size={32}
+                frame={message.avatarFrame}
+                onClick={openAuthor}
+              />
+            </ProfileHoverTrigger>
           )}
         </div>
       )}
       <div className="chat-message__body">
         {!own && groupStart && (
           <div className="chat-message__head">
-            <button
-              type="button"
-              className="chat-message__author"
-              style={{ color: authorColor }}
-              onClick={openAuthor}
-            >
-              {authorName}
-            </button>
+            <ProfileHoverTrigger user={author}>
+              <button
+                type="button"
+                className="chat-message__author"
+                style={{ color: authorColor }}
+                onClick={openAuthor}
+              >
+                {authorName}
+              </button>
+            </ProfileHoverTrigger>
             {pinned && (
               <span className="chat-message__pin" title="Закреплено" aria-label="Закреплено">
                 📌

@@ -1,5 +1,6 @@
 // @vitest-environment node
 import type { AppState } from '../../core/store/state';
+import type { UserReply } from '../../core/service/api/accounts';
 import { message } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 
@@ -73,5 +74,56 @@ describe('applyUserProfileChange', () => {
     const before = store.getState();
     store.getState().applyUserProfileChange(userId, change);
     expect(store.getState()).toBe(before);
+  });
+});
+
+describe('updateUserProfile', () => {
+  const me = { id: 'u1', name: 'Ann', avatar: 'a.png', avatarFrame: '', banner: '' };
+
+  function storeAnswering(reply: () => Promise<UserReply>) {
+    const updateUserProfile = vi.fn(reply);
+    const refreshed = vi.fn(() => Promise.resolve({ friends: [] }));
+    const store = createTestStore({
+      api: {
+        updateUserProfile,
+        getFriends: refreshed,
+        getFriendRequests: () => Promise.resolve({ requests: [] }),
+      },
+    });
+    store.setState({ currentUser: me, myCustomStatus: 'обед' });
+    return { store, updateUserProfile, refreshed };
+  }
+
+  it('takes the saved profile from the reply and reloads the friend lists', async () => {
+    const { store, updateUserProfile, refreshed } = storeAnswering(() =>
+      Promise.resolve({
+        user: { id: 'u1', nickname: 'Анна', avatar: 'b.png', avatarFrame: 'ice' },
+      }),
+    );
+    await expect(store.getState().updateUserProfile({ nickname: 'Анна' })).resolves.toBe(true);
+    expect(updateUserProfile).toHaveBeenCalledWith('u1', { nickname: 'Анна' });
+    expect(store.getState()).toMatchObject({
+      currentUser: { id: 'u1', name: 'Анна', avatar: 'b.png', avatarFrame: 'ice', banner: '' },
+      myCustomStatus: '',
+    });
+    expect(refreshed).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a reply without the user', () => Promise.resolve({}), 'Сервер не вернул обновлённый профиль'],
+    ['the service error', () => Promise.reject(new Error('Ник занят')), 'Ник занят'],
+    ['the fixed text', () => Promise.reject(new Error('')), 'Не удалось обновить профиль'],
+  ])('keeps the old profile and toasts %s', async (_case, reply, text) => {
+    const { store } = storeAnswering(reply);
+    await expect(store.getState().updateUserProfile({ banner: 'x.png' })).resolves.toBe(false);
+    expect(store.getState().currentUser).toBe(me);
+    expect(store.getState().toasts).toEqual([expect.objectContaining({ text, type: 'error' })]);
+  });
+
+  it('answers false without a signed-in user', async () => {
+    const { store, updateUserProfile } = storeAnswering(() => Promise.resolve({}));
+    store.setState({ currentUser: null });
+    await expect(store.getState().updateUserProfile({ nickname: 'x' })).resolves.toBe(false);
+    expect(updateUserProfile).not.toHaveBeenCalled();
   });
 });

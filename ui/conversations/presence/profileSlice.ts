@@ -1,5 +1,8 @@
+import { isJsonObject } from '../../core/json';
+import type { ProfileChanges } from '../../core/service/api/accounts';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes, patched, updatedValues, updatedWhere } from '../../core/store/stateChanges';
+import { mapUserProfile, type UserProfile } from './userProfile';
 
 /** A change of a user's public profile as another client announces it. */
 export interface ProfileChange {
@@ -16,6 +19,13 @@ export interface ProfileActions {
    * keep the author as they were received. A user the client does not know changes nothing.
    */
   applyUserProfileChange(userId: string, change: ProfileChange): void;
+  /** A user's profile from the service; null when it cannot be had (the failure is logged). */
+  loadUserProfile(userId: string): Promise<UserProfile | null>;
+  /**
+   * Saves the signed-in user's own profile, sending only the given fields. True once the
+   * service took it; on failure an error toast says why and the old profile stays.
+   */
+  updateUserProfile(changes: ProfileChanges): Promise<boolean>;
 }
 
 declare module '../../core/store/slice' {
@@ -23,7 +33,43 @@ declare module '../../core/store/slice' {
   interface AppStore extends ProfileActions {}
 }
 
-export const createProfileSlice: SliceCreator<ProfileActions> = (set) => ({
+export const createProfileSlice: SliceCreator<ProfileActions> = (set, get, { api }) => ({
+  async updateUserProfile(profileChanges) {
+    const me = get().currentUser;
+    if (!me) return false;
+    try {
+      const { user } = await api.updateUserProfile(me.id, profileChanges);
+      if (!isJsonObject(user)) throw new Error('Сервер не вернул обновлённый профиль');
+      get().setCurrentUser({
+        id: user.id || me.id,
+        name: user.nickname ?? '',
+        avatar: user.avatar ?? '',
+        avatarFrame: user.avatarFrame ?? '',
+        banner: user.banner ?? '',
+      });
+      get().setMyCustomStatus(user.customStatus ?? '');
+      void get().refreshFriends();
+      return true;
+    } catch (error) {
+      const message = error instanceof Error && error.message ? error.message : '';
+      get().pushToast({ text: message || 'Не удалось обновить профиль', type: 'error' });
+      return false;
+    }
+  },
+
+  async loadUserProfile(userId) {
+    try {
+      const { user } = await api.getUser(userId);
+      if (isJsonObject(user) && typeof user.id === 'string' && user.id !== '') {
+        return mapUserProfile(user);
+      }
+      console.error('getUser: the reply holds no user');
+    } catch (error) {
+      console.error('getUser failed:', error);
+    }
+    return null;
+  },
+
   applyUserProfileChange: (userId, change) =>
     set((state) => {
       // An empty name or avatar would blank the user out: only real values replace old ones.

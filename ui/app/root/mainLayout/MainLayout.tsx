@@ -1,12 +1,17 @@
+import { useMemo } from 'react';
 import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
 import { MemberList } from '../../../communities/members/MemberList';
 import { ServerMemberMenuProvider } from '../../../communities/members/ServerMemberMenu';
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
-import { useAppState } from '../../../core/store/storeContext';
+import { ProfilePage } from '../../../conversations/presence/ProfilePage';
+import { UserPanel } from '../../../conversations/presence/UserPanel';
+import { SocialEntriesProvider } from '../../../core/social/socialEntries';
+import { useAppState, useAppStoreApi } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { MainArea } from './MainArea';
+import { createSocialEntries } from './socialEntries';
 import './MainLayout.css';
 
 /**
@@ -15,33 +20,40 @@ import './MainLayout.css';
  * one is open.
  */
 export function MainLayout() {
+  const store = useAppStoreApi();
+  const socialEntries = useMemo(() => createSocialEntries(store), [store]);
   const activeServerId = useAppState((state) =>
     state.servers.some((server) => server.id === state.activeServerId)
       ? state.activeServerId
       : null,
   );
-  const profileOpen = useAppState((state) => state.viewProfileId !== null);
+  const viewProfileId = useAppState((state) => state.viewProfileId);
 
   return (
-    <ServerMemberMenuProvider>
-      <div className="main-layout">
-        <nav className="main-layout__rail" aria-label="Серверы">
-          <ServerRail />
-        </nav>
-        <aside className="main-layout__sidebar" aria-label="Каналы">
-          <ChannelSidebar directMessages={<DirectMessageList />} />
-        </aside>
-        <main className="main-layout__main">
-          <MainArea />
-          {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
-        </main>
-        {activeServerId && (
-          <aside className="main-layout__members" aria-label="Участники">
-            <MemberList key={activeServerId} serverId={activeServerId} />
+    <SocialEntriesProvider value={socialEntries}>
+      <ServerMemberMenuProvider>
+        <div className="main-layout">
+          <nav className="main-layout__rail" aria-label="Серверы">
+            <ServerRail />
+          </nav>
+          <aside className="main-layout__sidebar" aria-label="Каналы">
+            <div className="main-layout__sidebar-body">
+              <ChannelSidebar directMessages={<DirectMessageList />} />
+            </div>
+            <UserPanel />
           </aside>
-        )}
-        <StartupInviteSlot dialog={JoinByLinkDialog} />
-      </div>
-    </ServerMemberMenuProvider>
+          <main className="main-layout__main">
+            <MainArea />
+            {viewProfileId !== null && <ProfilePage key={viewProfileId} userId={viewProfileId} />}
+          </main>
+          {activeServerId && (
+            <aside className="main-layout__members" aria-label="Участники">
+              <MemberList key={activeServerId} serverId={activeServerId} />
+            </aside>
+          )}
+          <StartupInviteSlot dialog={JoinByLinkDialog} />
+        </div>
+      </ServerMemberMenuProvider>
+    </SocialEntriesProvider>
   );
 }

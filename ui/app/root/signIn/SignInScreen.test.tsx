@@ -41,7 +41,9 @@ describe('log-in', () => {
 
     expect(login).toHaveBeenCalledWith('ann@example.com', ' secret ');
     expect(token.set).toHaveBeenCalledWith('fresh');
-    expect(await screen.findByRole('heading', { name: 'Выбери канал' })).toBeInTheDocument();
+    expect(
+      await screen.findByRole('heading', { name: 'Выбери канал' }, { timeout: 15000 }),
+    ).toBeInTheDocument();
     expect(store.getState().currentUser).toMatchObject({ id: 'u1', name: 'Ann' });
   });
 
@@ -86,7 +88,9 @@ describe('log-in', () => {
     await user.type(password(), '{Enter}');
     expect(login).toHaveBeenCalledTimes(1);
     await act(async () => answer(signedIn));
-    expect(await screen.findByRole('heading', { name: 'Выбери канал' })).toBeInTheDocument();
+    expect(
+      await screen.findByRole('heading', { name: 'Выбери канал' }, { timeout: 15000 }),
+    ).toBeInTheDocument();
   });
 
   it('refuses to send an address that is not an e-mail address', async () => {

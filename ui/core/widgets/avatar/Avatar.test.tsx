@@ -47,10 +47,17 @@ describe('Avatar', () => {
     expect(element).toHaveClass('avatar--spinning');
   });
 
-  it('falls back to the initials when the picture fails, and keeps them', () => {
-    const { container, getByText } = render(<Avatar src="http://x/a.png" name="bob" size={32} />);
+  it('falls back to the initials when the picture fails, and never asks for it again', () => {
+    const { container, getByText, rerender } = render(
+      <Avatar src="http://x/a.png" name="bob" size={32} />,
+    );
     fireEvent.error(container.querySelector('img') as HTMLImageElement);
     expect(getByText('BO')).toBeInTheDocument();
+    expect(container.querySelector('img')).toBeNull();
+
+    rerender(<Avatar src="http://x/b.png" name="bob" size={32} />);
+    expect(container.querySelector('img')).toHaveAttribute('src', 'http://x/b.png');
+    rerender(<Avatar src="http://x/a.png" name="bob" size={32} />);
     expect(container.querySelector('img')).toBeNull();
   });
 });

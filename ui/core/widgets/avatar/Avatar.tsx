@@ -32,12 +32,13 @@ export function Avatar({
   onContextMenu,
   className,
 }: AvatarProps) {
-  // A picture that failed is not asked for again while this element shows the same address.
-  const [failedSrc, setFailedSrc] = useState<string | null>(null);
+  // A picture that failed is never asked for again while this element lives, even when the
+  // address comes back after another one.
+  const [failed, setFailed] = useState<ReadonlySet<string>>(() => new Set());
   const frameEntry = findAvatarFrame(frame);
   const geometry = avatarGeometry(size, frameEntry !== undefined, shape);
   const radius = geometry.radius === undefined ? '50%' : `${geometry.radius}px`;
-  const showPicture = src !== '' && failedSrc !== src;
+  const showPicture = src !== '' && !failed.has(src);
 
   const classes = ['avatar'];
   if (frameEntry?.animated) classes.push('avatar--spinning');
@@ -75,7 +76,7 @@ export function Avatar({
             alt=""
             draggable={false}
             loading="lazy"
-            onError={() => setFailedSrc(src)}
+            onError={() => setFailed((before) => new Set(before).add(src))}
           />
         ) : (
           <span className="avatar__initials" style={{ fontSize: geometry.initialsFontSize }}>
