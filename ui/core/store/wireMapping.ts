@@ -1,4 +1,5 @@
-import { isJsonObject } from '../json';
+import { textField } from '../gateway/frameFields';
+import { isJsonObject, type JsonObject } from '../json';
 import type {
   WireChannel,
   WireFriend,
@@ -16,6 +17,7 @@ import type {
   PresenceStatus,
   ReactionEntry,
   RoleRecord,
+  RoomUser,
   ServerRank,
   ServerRecord,
 } from './records';
@@ -150,4 +152,19 @@ export function mapMessage(
     );
   }
   return record;
+}
+
+/**
+ * A voice room participant from a room-socket entry (`RoomUsers` lists `id`, `UserJoined`
+ * carries `user_id`); none without an id.
+ */
+export function mapRoomUser(entry: JsonObject, idKey: 'id' | 'user_id'): RoomUser | null {
+  const id = textField(entry, idKey);
+  if (!id) return null;
+  return {
+    id,
+    name: textField(entry, 'name', id),
+    avatar: textField(entry, 'avatar'),
+    avatarFrame: textField(entry, 'avatar_frame'),
+  };
 }

@@ -2,6 +2,7 @@ import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
 import { useAppState } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
+import { VoiceConnectionProvider } from '../../../voice/VoiceConnectionProvider';
 import { MainArea } from './MainArea';
 import './MainLayout.css';
 
@@ -17,19 +18,21 @@ export function MainLayout() {
   const profileOpen = useAppState((state) => state.viewProfileId !== null);
 
   return (
-    <div className="main-layout">
-      <nav className="main-layout__rail" aria-label="Серверы">
-        <ServerRail />
-      </nav>
-      <aside className="main-layout__sidebar" aria-label="Каналы">
-        <ChannelSidebar />
-      </aside>
-      <main className="main-layout__main">
-        <MainArea />
-        {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
-      </main>
-      {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
-      <StartupInviteSlot />
-    </div>
+    <VoiceConnectionProvider>
+      <div className="main-layout">
+        <nav className="main-layout__rail" aria-label="Серверы">
+          <ServerRail />
+        </nav>
+        <aside className="main-layout__sidebar" aria-label="Каналы">
+          <ChannelSidebar />
+        </aside>
+        <main className="main-layout__main">
+          <MainArea />
+          {profileOpen && <section className="main-layout__profile" aria-label="Профиль" />}
+        </main>
+        {serverActive && <aside className="main-layout__members" aria-label="Участники" />}
+        <StartupInviteSlot />
+      </div>
+    </VoiceConnectionProvider>
   );
 }
