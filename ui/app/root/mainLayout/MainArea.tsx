@@ -1,6 +1,9 @@
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
+import { ChatPanel } from '../../../conversations/chat/ChatPanel';
 import { TextChannelView } from '../../../conversations/chat/TextChannelView';
+import { VoiceChannelView } from '../../../voice/view/VoiceChannelView';
+import { VoiceTileMemberMenu } from './VoiceTileMemberMenu';
 import { useAppState } from '../../../core/store/storeContext';
 import { chooseMainView, mainViewKey, type MainView } from '../screenChoice';
 
@@ -30,6 +33,13 @@ export function MainArea() {
     >
       {shown.kind === 'pickChannel' && <PickChannelHint />}
       {shown.kind === 'textChannel' && <TextChannelView roomId={shown.roomId} />}
+      {shown.kind === 'voiceChannel' && (
+        <VoiceChannelView
+          roomId={shown.roomId}
+          renderChat={(send) => <ChatPanel roomId={shown.roomId} host={{ send }} />}
+          TileMenu={VoiceTileMemberMenu}
+        />
+      )}
     </div>
   );
 }

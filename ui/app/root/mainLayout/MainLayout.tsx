@@ -3,6 +3,7 @@ import { ServerRail } from '../../../communities/servers/ServerRail';
 import { useAppState } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { VoiceConnectionProvider } from '../../../voice/VoiceConnectionProvider';
+import { VoiceStatusBar } from '../../../voice/view/VoiceStatusBar';
 import { MainArea } from './MainArea';
 import './MainLayout.css';
 
@@ -24,7 +25,10 @@ export function MainLayout() {
           <ServerRail />
         </nav>
         <aside className="main-layout__sidebar" aria-label="Каналы">
-          <ChannelSidebar />
+          <div className="main-layout__sidebar-channels">
+            <ChannelSidebar />
+          </div>
+          <VoiceStatusBar />
         </aside>
         <main className="main-layout__main">
           <MainArea />

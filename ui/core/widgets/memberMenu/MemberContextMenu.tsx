@@ -26,6 +26,8 @@ export interface MemberContextMenuProps {
   onEditMessage?(): void;
   /** Deleting the message the menu was opened on, where the user may. */
   onDeleteMessage?(): void;
+  /** Entries the opener adds about the user in its own place (a call's mute and volume). */
+  children?: ReactNode;
   onClose(): void;
 }
 
@@ -40,6 +42,7 @@ export function MemberContextMenu({
   pin,
   onEditMessage,
   onDeleteMessage,
+  children,
   onClose,
 }: MemberContextMenuProps) {
   const setViewProfileId = useAppState((state) => state.setViewProfileId);
@@ -90,6 +93,7 @@ export function MemberContextMenu({
         </div>
       </div>
       <MenuEntry onChoose={choose(() => setViewProfileId(user.id))}>Просмотр профиля</MenuEntry>
+      {children}
       {pin && (
         <MenuEntry onChoose={choose(pin.onToggle)}>
           {pin.pinned ? 'Открепить сообщение' : 'Закрепить сообщение'}
