@@ -2,7 +2,6 @@
 export const PEER_AUDIO_ID_PREFIX = 'peer-audio-';
 
 interface GainRoute {
-  stream: MediaStream;
   source: MediaStreamAudioSourceNode;
   gain: GainNode;
 }
@@ -16,12 +15,14 @@ export interface PlaybackLevel {
 }
 
 /**
- * Remote audio, one element per participant. An element's own volume stops at 1, so the sound
- * goes element-muted through a Web Audio gain stage instead: the element only keeps the
- * received stream flowing (Chromium pulls remote audio into Web Audio only while it plays).
+ * Remote audio, one element per participant. Up to full volume the element plays the stream
+ * itself; an element's volume stops at 1, so a participant turned up beyond that is played
+ * through a Web Audio gain stage instead, with the element muted (Chromium feeds a received
+ * stream to Web Audio only while an element plays it).
  */
 export class RemotePlayback {
   private context: AudioContext | null = null;
+  private readonly streams = new Map<string, MediaStream>();
   private readonly routes = new Map<string, GainRoute>();
 
   constructor(
@@ -47,32 +48,28 @@ export class RemotePlayback {
   /** Plays the participant's stream at its level, replacing what played before. */
   play(userId: string, stream: MediaStream): void {
     const element = this.element(userId);
-    if (element.srcObject !== stream) element.srcObject = stream;
-    element.muted = true;
-    void element.play?.()?.catch(() => undefined);
-    const current = this.routes.get(userId);
-    if (current?.stream !== stream) {
+    if (this.streams.get(userId) !== stream) {
       this.disconnect(userId);
-      const context = this.audioContext();
-      const source = context.createMediaStreamSource(stream);
-      const gain = context.createGain();
-      source.connect(gain);
-      gain.connect(context.destination);
-      this.routes.set(userId, { stream, source, gain });
+      this.streams.set(userId, stream);
     }
+    if (element.srcObject !== stream) element.srcObject = stream;
     this.apply(userId);
+    void element.play?.()?.catch(() => undefined);
   }
 
   /** Applies the participant's current level to its playback. */
   apply(userId: string): void {
     const { volume, muted } = this.levelOf(userId);
-    const route = this.routes.get(userId);
-    if (route) route.gain.gain.value = muted ? 0 : volume;
     const element = document.getElementById(PEER_AUDIO_ID_PREFIX + userId);
-    if (element) {
-      element.dataset.muted = String(muted);
-      element.dataset.volume = String(volume);
-    }
+    if (!(element instanceof HTMLAudioElement)) return;
+    element.dataset.muted = String(muted);
+    element.dataset.volume = String(volume);
+    const amplified = volume > 1 && !muted;
+    element.muted = muted || amplified;
+    element.volume = Math.min(1, volume);
+    const stream = this.streams.get(userId);
+    if (amplified && stream) this.route(userId, stream).value = volume;
+    else this.disconnect(userId);
   }
 
   applyAll(): void {
@@ -82,15 +79,13 @@ export class RemotePlayback {
   /** Stops and removes one participant's playback. */
   remove(userId: string): void {
     this.disconnect(userId);
+    this.streams.delete(userId);
     document.getElementById(PEER_AUDIO_ID_PREFIX + userId)?.remove();
   }
 
   /** Removes every participant's playback element. */
   removeAll(): void {
-    for (const element of this.elements()) {
-      this.disconnect(element.dataset.peerId ?? '');
-      element.remove();
-    }
+    for (const element of this.elements()) this.remove(element.dataset.peerId ?? '');
   }
 
   /** Removes every element and lets the audio processing go. */
@@ -102,6 +97,20 @@ export class RemotePlayback {
 
   private elements(): HTMLElement[] {
     return [...document.querySelectorAll<HTMLElement>('[data-peer-id]')];
+  }
+
+  private route(userId: string, stream: MediaStream): { value: number } {
+    let route = this.routes.get(userId);
+    if (!route) {
+      const context = this.audioContext();
+      const source = context.createMediaStreamSource(stream);
+      const gain = context.createGain();
+      source.connect(gain);
+      gain.connect(context.destination);
+      route = { source, gain };
+      this.routes.set(userId, route);
+    }
+    return route.gain.gain;
   }
 
   private audioContext(): AudioContext {

@@ -142,7 +142,7 @@ describe('mute, deafen and volume', () => {
   ])(
     'muted %s, deafened %s: track enabled %s, playback muted %s',
     async (muted, deafened, trackEnabled, playbackMuted) => {
-      const { socket, peers, store, call, stream, audio } = startCall();
+      const { socket, peers, store, call, stream } = startCall();
       socket.deliver({ type: 'RoomUsers', users: [user('bo')] });
       await settle();
       peers()[0]?.ontrack?.({ streams: [fakeStream()], track: new FakeTrack() });
@@ -151,8 +151,9 @@ describe('mute, deafen and volume', () => {
       call.setDeafened(deafened);
 
       expect(stream.getAudioTracks()[0]?.enabled).toBe(trackEnabled);
-      expect(document.getElementById('peer-audio-bo')?.dataset.muted).toBe(String(playbackMuted));
-      expect(audio.gains.at(-1)?.gain.value).toBe(playbackMuted ? 0 : 1);
+      const element = document.getElementById('peer-audio-bo') as HTMLAudioElement;
+      expect(element.dataset.muted).toBe(String(playbackMuted));
+      expect(element.muted).toBe(playbackMuted);
       expect(store.getState().micMuted).toBe(muted);
     },
   );
@@ -170,20 +171,26 @@ describe('mute, deafen and volume', () => {
     expect(track?.enabled).toBe(true);
   });
 
-  it('a local mute and a volume above 1 reach the gain stage at once', async () => {
+  it('plays up to 100 % through the element and beyond through a gain stage; a local mute silences both', async () => {
     const { socket, peers, call, audio } = startCall();
     socket.deliver({ type: 'RoomUsers', users: [user('bo')] });
     await settle();
     peers()[0]?.ontrack?.({ streams: [fakeStream()], track: new FakeTrack() });
-    const gain = audio.gains.at(-1)?.gain;
+    const element = document.getElementById('peer-audio-bo') as HTMLAudioElement;
+
+    call.setUserVolume('bo', 0.4);
+    expect([element.muted, element.volume, audio.gains.length]).toEqual([false, 0.4, 0]);
 
     call.setUserVolume('bo', 1.5);
-    expect(gain?.value).toBe(1.5);
+    const gain = audio.gains.at(-1);
+    expect([element.muted, gain?.gain.value]).toEqual([true, 1.5]);
+
     call.toggleUserMute('bo');
-    expect(gain?.value).toBe(0);
+    expect(element.muted).toBe(true);
+    expect(gain?.disconnect).toHaveBeenCalled();
     expect(call.getSnapshot().mutedUsers).toEqual({ bo: true });
     call.toggleUserMute('bo');
-    expect(gain?.value).toBe(1.5);
+    expect(audio.gains.at(-1)?.gain.value).toBe(1.5);
   });
 
   it('muting ends the speaking mark at once and the detector cannot raise it while muted', async () => {

@@ -84,7 +84,7 @@ export class FakePeerConnection {
 
 /** An audio graph that records gains; its analyser reports the level the test sets. */
 export function fakeAudioContext() {
-  const gains: { gain: { value: number } }[] = [];
+  const gains: { gain: { value: number }; disconnect: ReturnType<typeof vi.fn> }[] = [];
   const analyser = {
     fftSize: 2048,
     level: 0,
