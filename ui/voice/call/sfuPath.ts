@@ -55,6 +55,8 @@ export class SfuPath {
   /** Set while the media server carries the call: mesh signalling is ignored meanwhile. */
   active = false;
   private room: MediaServerRoom | null = null;
+  /** The room got through: only then does its loss mean the call must rejoin. */
+  private roomConnected = false;
   private lastFailure = 0;
   private lastToast = Number.NEGATIVE_INFINITY;
 
@@ -109,6 +111,7 @@ export class SfuPath {
     this.active = false;
     const room = this.room;
     this.room = null;
+    this.roomConnected = false;
     void room?.disconnect().catch(() => undefined);
     this.lastFailure = 0;
     this.lastToast = Number.NEGATIVE_INFINITY;
@@ -117,6 +120,7 @@ export class SfuPath {
   private fail(error: unknown): void {
     const { host } = this;
     this.room = null;
+    this.roomConnected = false;
     this.active = false;
     const now = host.now();
     this.lastFailure = now;
@@ -130,6 +134,7 @@ export class SfuPath {
   }
 
   private connected(room: MediaServerRoom): void {
+    this.roomConnected = true;
     this.lastFailure = 0;
     void this.publishMicrophone(room);
     for (const participant of room.remoteParticipants()) this.addParticipant(participant);
@@ -202,6 +207,9 @@ export class SfuPath {
         );
       },
       disconnected: () => {
+        // The library also reports a failed connect attempt this way: the retries handle that.
+        if (!this.roomConnected) return;
+        this.roomConnected = false;
         host.playback.removeAll();
         this.room = null;
         if (this.active && host.link.isActive()) {

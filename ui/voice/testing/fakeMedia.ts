@@ -130,7 +130,11 @@ export class FakeMediaServerRoom implements MediaServerRoom {
   connect() {
     this.connectCalls += 1;
     const error = this.connectResults.shift() ?? null;
-    if (error) return Promise.reject(error);
+    if (error) {
+      // As the LiveKit client does, a failed attempt also reports a disconnect.
+      this.events.disconnected();
+      return Promise.reject(error);
+    }
     this.connected = true;
     return Promise.resolve();
   }
