@@ -1,22 +1,17 @@
 import { chromium, expect, type Browser, type BrowserContext, type Page } from '@playwright/test';
 import { signInThroughUi, type Account } from './accounts';
 import { mainLayout } from './screens';
+import endToEnd from '../playwright.config';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+const browserProject = endToEnd.projects?.find(({ name }) => name === 'browser');
+
+/** The end-to-end browser's flags (fake media among them), with autoplay of received audio. */
 const CALL_FLAGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--use-fake-device-for-media-stream',
-  '--use-fake-ui-for-media-stream',
-  '--allow-loopback-in-peer-connection',
+  ...(browserProject?.use?.launchOptions?.args ?? []),
   '--autoplay-policy=no-user-gesture-required',
 ];
 
