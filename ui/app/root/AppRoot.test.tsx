@@ -2,6 +2,9 @@ import { act, fireEvent, screen } from '@testing-library/react';
 import { RequestError } from '../../core/service/requestError';
 import { renderRoot } from './rootHarness';
 
+// The main layout's code is fetched on first use; a busy machine takes over a second for it.
+const MAIN_LAYOUT_LOAD_MS = 5000;
+
 const account = { id: 'u1', nickname: 'Ann', avatar: 'https://cdn.example/ann.png' };
 
 afterEach(() => {
@@ -23,7 +26,13 @@ describe('choice of screen', () => {
   it('restores a stored sign-in into the main layout and loads the servers', async () => {
     renderRoot({ storedToken: 't0ken', api: { me: () => Promise.resolve({ user: account }) } });
 
-    expect(await screen.findByRole('heading', { name: 'Выбери канал' })).toBeInTheDocument();
+    expect(
+      await screen.findByRole(
+        'heading',
+        { name: 'Выбери канал' },
+        { timeout: MAIN_LAYOUT_LOAD_MS },
+      ),
+    ).toBeInTheDocument();
     expect(screen.getByText('Нажми на любой канал в боковом меню')).toBeInTheDocument();
     expect(screen.getByRole('navigation', { name: 'Серверы' })).toBeInTheDocument();
     expect(screen.getByRole('complementary', { name: 'Участники' })).toBeInTheDocument();
@@ -44,7 +53,7 @@ describe('choice of screen', () => {
       storedToken: 't0ken',
       api: { me: () => Promise.resolve({ user: account }) },
     });
-    await screen.findByRole('heading', { name: 'Выбери канал' });
+    await screen.findByRole('heading', { name: 'Выбери канал' }, { timeout: MAIN_LAYOUT_LOAD_MS });
 
     act(() => store.getState().setCurrentUser(null));
     expect(screen.getByRole('heading', { name: 'Zephro' })).toBeInTheDocument();

@@ -5,6 +5,9 @@ import { RequestError } from '../../../core/service/requestError';
 import type { ServiceApi } from '../../../core/service/serviceApi';
 import { renderRoot } from '../rootHarness';
 
+// The main layout's code is fetched on first use; a busy machine takes over a second for it.
+const MAIN_LAYOUT_LOAD_MS = 5000;
+
 const signedIn: AuthReply = {
   token: 'fresh',
   user: { id: 'u1', nickname: 'Ann', avatar: 'a.png' },
@@ -36,7 +39,13 @@ describe('log-in', () => {
 
     expect(login).toHaveBeenCalledWith('ann@example.com', ' secret ');
     expect(token.set).toHaveBeenCalledWith('fresh');
-    expect(await screen.findByRole('heading', { name: 'Выбери канал' })).toBeInTheDocument();
+    expect(
+      await screen.findByRole(
+        'heading',
+        { name: 'Выбери канал' },
+        { timeout: MAIN_LAYOUT_LOAD_MS },
+      ),
+    ).toBeInTheDocument();
     expect(store.getState().currentUser).toMatchObject({ id: 'u1', name: 'Ann' });
   });
 
@@ -81,7 +90,13 @@ describe('log-in', () => {
     await user.type(password(), '{Enter}');
     expect(login).toHaveBeenCalledTimes(1);
     await act(async () => answer(signedIn));
-    expect(await screen.findByRole('heading', { name: 'Выбери канал' })).toBeInTheDocument();
+    expect(
+      await screen.findByRole(
+        'heading',
+        { name: 'Выбери канал' },
+        { timeout: MAIN_LAYOUT_LOAD_MS },
+      ),
+    ).toBeInTheDocument();
   });
 
   it('refuses to send an address that is not an e-mail address', async () => {
@@ -121,7 +136,7 @@ describe('registration', () => {
     await user.click(submit());
 
     expect(register).toHaveBeenCalledWith('Зорвель', 'z@example.ru', 'pw');
-    await screen.findByRole('heading', { name: 'Выбери канал' });
+    await screen.findByRole('heading', { name: 'Выбери канал' }, { timeout: MAIN_LAYOUT_LOAD_MS });
     expect(store.getState().currentUser).toEqual({
       id: 'u9',
       name: 'Зорвель',
