@@ -32,7 +32,7 @@ export interface Environment {
  * Gives the calling test file the built interface and a service with a database of its own,
  * started before its first test and stopped after its last.
  */
-export function useEnvironment(): Environment {
+export function useEnvironment(options: { serviceArgs?: string[] } = {}): Environment {
   let site: StaticSite | undefined;
   let service: RunningService | undefined;
   let dataDir: string | undefined;
@@ -47,6 +47,7 @@ export function useEnvironment(): Environment {
       allowOrigins: [started(site, 'the interface').origin],
       dataDir,
       peers,
+      extraArgs: options.serviceArgs,
     });
   };
   const removeData = async () => {

@@ -15,6 +15,7 @@ import { createPresenceSlice } from '../../conversations/presence/presenceSlice'
 import { createProfileSlice } from '../../conversations/presence/profileSlice';
 import { createPinsSlice } from '../../conversations/reactions/pinsSlice';
 import { createReactionsSlice } from '../../conversations/reactions/reactionsSlice';
+import { createLocalAudioSlice } from '../../voice/localAudioSlice';
 import { createVoicePresenceSlice } from '../../voice/voicePresenceSlice';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import {
@@ -85,6 +86,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createMembersSlice(set, get, context),
         ...createModerationSlice(set, get, context),
         ...createVoicePresenceSlice(set, get, context),
+        ...createLocalAudioSlice(set, get, context),
         ...createServerManagementSlice(set, get, context),
         ...createDirectMessagesSlice(set, get, context),
         ...createFriendsSlice(set, get, context),

@@ -1,8 +1,11 @@
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
+import { ChatPanel } from '../../../conversations/chat/ChatPanel';
 import { TextChannelView } from '../../../conversations/chat/TextChannelView';
 import { DirectMessageView } from '../../../conversations/direct/DirectMessageView';
 import { FriendsView } from '../../../conversations/friends/FriendsView';
+import { VoiceChannelView } from '../../../voice/view/VoiceChannelView';
+import { VoiceTileMemberMenu } from './VoiceTileMemberMenu';
 import { useAppState } from '../../../core/store/storeContext';
 import { chooseMainView, mainViewKey, type MainView } from '../screenChoice';
 
@@ -34,6 +37,13 @@ export function MainArea() {
       {shown.kind === 'textChannel' && <TextChannelView roomId={shown.roomId} />}
       {shown.kind === 'directMessages' && <DirectMessageView roomId={shown.roomId} />}
       {shown.kind === 'friends' && <FriendsView />}
+      {shown.kind === 'voiceChannel' && (
+        <VoiceChannelView
+          roomId={shown.roomId}
+          renderChat={(send) => <ChatPanel roomId={shown.roomId} host={{ send }} />}
+          TileMenu={VoiceTileMemberMenu}
+        />
+      )}
     </div>
   );
 }

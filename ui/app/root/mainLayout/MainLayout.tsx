@@ -10,6 +10,8 @@ import { UserPanel } from '../../../conversations/presence/UserPanel';
 import { SocialEntriesProvider } from '../../../core/social/socialEntries';
 import { useAppState, useAppStoreApi } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
+import { VoiceConnectionProvider } from '../../../voice/VoiceConnectionProvider';
+import { VoiceStatusBar } from '../../../voice/view/VoiceStatusBar';
 import { MainArea } from './MainArea';
 import { createSocialEntries } from './socialEntries';
 import './MainLayout.css';
@@ -30,30 +32,33 @@ export function MainLayout() {
   const viewProfileId = useAppState((state) => state.viewProfileId);
 
   return (
-    <SocialEntriesProvider value={socialEntries}>
-      <ServerMemberMenuProvider>
-        <div className="main-layout">
-          <nav className="main-layout__rail" aria-label="Серверы">
-            <ServerRail />
-          </nav>
-          <aside className="main-layout__sidebar" aria-label="Каналы">
-            <div className="main-layout__sidebar-body">
-              <ChannelSidebar directMessages={<DirectMessageList />} />
-            </div>
-            <UserPanel />
-          </aside>
-          <main className="main-layout__main">
-            <MainArea />
-            {viewProfileId !== null && <ProfilePage key={viewProfileId} userId={viewProfileId} />}
-          </main>
-          {activeServerId && (
-            <aside className="main-layout__members" aria-label="Участники">
-              <MemberList key={activeServerId} serverId={activeServerId} />
+    <VoiceConnectionProvider>
+      <SocialEntriesProvider value={socialEntries}>
+        <ServerMemberMenuProvider>
+          <div className="main-layout">
+            <nav className="main-layout__rail" aria-label="Серверы">
+              <ServerRail />
+            </nav>
+            <aside className="main-layout__sidebar" aria-label="Каналы">
+              <div className="main-layout__sidebar-body">
+                <ChannelSidebar directMessages={<DirectMessageList />} />
+              </div>
+              <VoiceStatusBar />
+              <UserPanel />
             </aside>
-          )}
-          <StartupInviteSlot dialog={JoinByLinkDialog} />
-        </div>
-      </ServerMemberMenuProvider>
-    </SocialEntriesProvider>
+            <main className="main-layout__main">
+              <MainArea />
+              {viewProfileId !== null && <ProfilePage key={viewProfileId} userId={viewProfileId} />}
+            </main>
+            {activeServerId && (
+              <aside className="main-layout__members" aria-label="Участники">
+                <MemberList key={activeServerId} serverId={activeServerId} />
+              </aside>
+            )}
+            <StartupInviteSlot dialog={JoinByLinkDialog} />
+          </div>
+        </ServerMemberMenuProvider>
+      </SocialEntriesProvider>
+    </VoiceConnectionProvider>
   );
 }

@@ -15,6 +15,7 @@ import type {
   PresenceStatus,
   ReactionEntry,
   RoleRecord,
+  RoomUser,
   ServerRank,
   ServerRecord,
 } from '../../store/records';
@@ -187,5 +188,20 @@ export function mapPinnedMessage(
   return {
     ...postedText(wire, channelId, arrivedAt),
     pinnedAt: numberField(wire, 'pinned_at') ?? arrivedAt,
+  };
+}
+
+/**
+ * A voice room participant from a room-socket entry (`RoomUsers` lists `id`, `UserJoined`
+ * carries `user_id`); none without an id.
+ */
+export function mapRoomUser(entry: JsonObject, idKey: 'id' | 'user_id'): RoomUser | null {
+  const id = textField(entry, idKey);
+  if (!id) return null;
+  return {
+    id,
+    name: textField(entry, 'name', id),
+    avatar: textField(entry, 'avatar'),
+    avatarFrame: textField(entry, 'avatar_frame'),
   };
 }

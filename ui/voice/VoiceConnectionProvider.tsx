@@ -1,0 +1,58 @@
+import {
+  createContext,
+  useContext,
+  useEffect,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from 'react';
+import { RoomServicesContext } from '../core/room/useRoomConnection';
+import { useAppState, useAppStoreApi } from '../core/store/storeContext';
+import { IDLE_CALL, type CallSnapshot } from './call/callSnapshot';
+import { platformCallServices } from './call/callServices';
+import { VoiceCall } from './call/voiceCall';
+import type { CallServices } from './call/voiceSession';
+
+const VoiceCallContext = createContext<VoiceCall | null>(null);
+
+/** What calls are built with; tests hand in fakes. */
+export const CallServicesContext = createContext<CallServices>(platformCallServices);
+
+const noSubscription = () => () => undefined;
+const idle = () => IDLE_CALL;
+
+/**
+ * Holds the one call of the signed-in application, following `voiceConnection`: joining
+ * another channel leaves the first room, leaving voice, losing the server or channel and
+ * signing out end it. Clicking the channel already joined only opens its view.
+ */
+export function VoiceConnectionProvider({ children }: { children: ReactNode }) {
+  const store = useAppStoreApi();
+  const roomServices = useContext(RoomServicesContext);
+  const callServices = useContext(CallServicesContext);
+  const roomId = useAppState((state) => state.voiceConnection?.roomId ?? null);
+  const [call, setCall] = useState<VoiceCall | null>(() =>
+    roomId ? new VoiceCall(roomId, store, roomServices, callServices) : null,
+  );
+  if ((call?.roomId ?? null) !== roomId) {
+    setCall(roomId ? new VoiceCall(roomId, store, roomServices, callServices) : null);
+  }
+
+  useEffect(() => {
+    if (!call) return;
+    call.start();
+    return () => call.stop();
+  }, [call]);
+
+  return <VoiceCallContext.Provider value={call}>{children}</VoiceCallContext.Provider>;
+}
+
+/** The running call, or none while no voice channel is joined or it is still starting. */
+export function useVoiceCall(): VoiceCall | null {
+  return useContext(VoiceCallContext);
+}
+
+/** The running call's state, idle while there is none. */
+export function useCallSnapshot(call: VoiceCall | null): CallSnapshot {
+  return useSyncExternalStore(call?.subscribe ?? noSubscription, call?.getSnapshot ?? idle);
+}
