@@ -4,7 +4,7 @@ import { AppStoreProvider } from '../../core/store/storeContext';
 import { server } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { MEMBER_REFRESH_MS } from './useMemberListRefresh';
-import { MemberList } from './MemberList';
+import { MemberList, type MemberHoverTrigger } from './MemberList';
 
 const wireMembers: WireMember[] = [
   { id: 'u1', nickname: 'Ann', role: 'owner', status: 'online' },
@@ -18,6 +18,9 @@ const wireMembers: WireMember[] = [
   },
 ];
 
+/** The app's hover card stands in as a plain wrapper. */
+const PlainTrigger: MemberHoverTrigger = ({ children }) => <>{children}</>;
+
 function renderList() {
   const getServerMembers = vi.fn(() => Promise.resolve({ members: wireMembers }));
   const getServerRoles = vi.fn(() => Promise.resolve({ roles: [{ id: 'r1', name: 'VIP' }] }));
@@ -25,7 +28,7 @@ function renderList() {
   store.setState({ servers: [server('s1')], activeServerId: 's1' });
   const view = render(
     <AppStoreProvider store={store}>
-      <MemberList serverId="s1" />
+      <MemberList serverId="s1" HoverTrigger={PlainTrigger} />
     </AppStoreProvider>,
   );
   return { store, view, getServerMembers, getServerRoles };

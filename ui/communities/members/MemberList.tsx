@@ -1,5 +1,13 @@
 import { Crown, Shield } from 'lucide-react';
-import { memo, useCallback, useMemo, useState, type MouseEvent } from 'react';
+import {
+  memo,
+  useCallback,
+  useMemo,
+  useState,
+  type ComponentType,
+  type MouseEvent,
+  type ReactNode,
+} from 'react';
 import { selectActiveMembers } from '../../core/members/activeMembers';
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import { rankAtLeast, userRankOn } from '../../core/members/ranks';
@@ -19,11 +27,29 @@ import './MemberList.css';
 
 type OpenMenu = Omit<MemberContextMenuProps, 'onClose'>;
 
+/** Who a row is about, for the hover card the app layer wraps around each row. */
+export interface MemberHoverUser {
+  id: string;
+  name: string;
+  avatar: string;
+  avatarFrame: string;
+}
+
+/** Wraps a row in the profile hover card; supplied by the app layer. */
+export type MemberHoverTrigger = ComponentType<{ user: MemberHoverUser; children: ReactNode }>;
+
 /**
- * The active server's members beside the main area, grouped by rank. A click opens the
- * member's profile; the context action opens the member menu at the pointer.
+ * The active server's members beside the main area, grouped by rank. Resting the pointer on a
+ * row shows the member's hover card, a click opens the member's profile, and the context
+ * action opens the member menu at the pointer.
  */
-export function MemberList({ serverId }: { serverId: string }) {
+export function MemberList({
+  serverId,
+  HoverTrigger,
+}: {
+  serverId: string;
+  HoverTrigger: MemberHoverTrigger;
+}) {
   useMemberListRefresh(serverId);
   const members = useAppState(selectActiveMembers);
   const userId = useAppState((state) => state.currentUser?.id);
@@ -61,7 +87,13 @@ export function MemberList({ serverId }: { serverId: string }) {
           <h3 className="member-list__heading">{group.heading}</h3>
           <ul className="member-list__rows">
             {group.members.map((member) => (
-              <MemberRow key={member.id} member={member} onOpen={openProfile} onMenu={openMenu} />
+              <MemberRow
+                key={member.id}
+                member={member}
+                HoverTrigger={HoverTrigger}
+                onOpen={openProfile}
+                onMenu={openMenu}
+              />
             ))}
           </ul>
         </section>
@@ -79,42 +111,52 @@ const DOT_CLASS = {
 
 interface MemberRowProps {
   member: MemberRecord;
+  HoverTrigger: MemberHoverTrigger;
   onOpen(userId: string): void;
   onMenu(member: MemberRecord, event: MouseEvent): void;
 }
 
 /** One member; it redraws only when its own record or live presence changes. */
-const MemberRow = memo(function MemberRow({ member, onOpen, onMenu }: MemberRowProps) {
+const MemberRow = memo(function MemberRow({
+  member,
+  HoverTrigger,
+  onOpen,
+  onMenu,
+}: MemberRowProps) {
   const live = useAppState((state) => ownEntry(state.userStatuses, member.id));
   const { status, activity, customStatus } = memberPresence(member, live);
   const name = memberDisplayName(member);
   return (
     <li>
-      <button
-        type="button"
-        className="member-row"
-        title={name}
-        onClick={() => onOpen(member.id)}
-        onContextMenu={(event) => onMenu(member, event)}
+      <HoverTrigger
+        user={{ id: member.id, name, avatar: member.avatar ?? '', avatarFrame: member.avatarFrame }}
       >
-        <span className="member-row__avatar">
-          <Avatar src={member.avatar ?? ''} name={name} size={28} frame={member.avatarFrame} />
-          <span className={`member-row__dot${DOT_CLASS[status]}`} aria-hidden="true" />
-        </span>
-        <span className="member-row__text">
-          <span className="member-row__name" style={{ color: memberNameColor(member) }}>
-            {name}
-            {member.role === 'owner' && (
-              <Crown className="member-row__crown" size={13} aria-label="Владелец" />
-            )}
-            {member.role === 'moderator' && (
-              <Shield className="member-row__shield" size={13} aria-label="Модератор" />
-            )}
+        <button
+          type="button"
+          className="member-row"
+          title={name}
+          onClick={() => onOpen(member.id)}
+          onContextMenu={(event) => onMenu(member, event)}
+        >
+          <span className="member-row__avatar">
+            <Avatar src={member.avatar ?? ''} name={name} size={28} frame={member.avatarFrame} />
+            <span className={`member-row__dot${DOT_CLASS[status]}`} aria-hidden="true" />
           </span>
-          {customStatus && <span className="member-row__status">«{customStatus}»</span>}
-          {activity && <span className="member-row__status">🎮 {activity}</span>}
-        </span>
-      </button>
+          <span className="member-row__text">
+            <span className="member-row__name" style={{ color: memberNameColor(member) }}>
+              {name}
+              {member.role === 'owner' && (
+                <Crown className="member-row__crown" size={13} aria-label="Владелец" />
+              )}
+              {member.role === 'moderator' && (
+                <Shield className="member-row__shield" size={13} aria-label="Модератор" />
+              )}
+            </span>
+            {customStatus && <span className="member-row__status">«{customStatus}»</span>}
+            {activity && <span className="member-row__status">🎮 {activity}</span>}
+          </span>
+        </button>
+      </HoverTrigger>
     </li>
   );
 });

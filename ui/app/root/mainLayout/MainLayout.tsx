@@ -5,6 +5,7 @@ import { ServerMemberMenuProvider } from '../../../communities/members/ServerMem
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
+import { ProfileHoverTrigger } from '../../../conversations/presence/ProfileHoverCard';
 import { ProfilePage } from '../../../conversations/presence/ProfilePage';
 import { UserPanel } from '../../../conversations/presence/UserPanel';
 import { SocialEntriesProvider } from '../../../core/social/socialEntries';
@@ -52,7 +53,11 @@ export function MainLayout() {
             </main>
             {activeServerId && (
               <aside className="main-layout__members" aria-label="Участники">
-                <MemberList key={activeServerId} serverId={activeServerId} />
+                <MemberList
+                  key={activeServerId}
+                  serverId={activeServerId}
+                  HoverTrigger={ProfileHoverTrigger}
+                />
               </aside>
             )}
             <StartupInviteSlot dialog={JoinByLinkDialog} />
