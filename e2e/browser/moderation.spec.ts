@@ -152,7 +152,9 @@ test('an owner, a moderator and a member run a server together', async ({ browse
     servers: { id: string; icon?: string }[];
   };
   const icon = servers.find(({ id }) => id === server.id)?.icon ?? '';
-  expect(icon.startsWith('data:image/jpeg;base64,')).toBe(true);
+  // The service keeps pictures itself and hands out their address.
+  const stored = await fetch(icon);
+  expect(stored.headers.get('content-type')).toBe('image/jpeg');
   const size = await a.evaluate(async (url) => {
     const image = new Image();
     image.src = url;

@@ -1,5 +1,5 @@
 // Friendship set up straight through the service, and the home screen's parts as a user sees them.
-import type { Page } from '@playwright/test';
+import { expect, type Page } from '@playwright/test';
 import { newAccount, registerThroughApi, type Account } from './accounts';
 import type { ApiUser } from './serviceApi';
 
@@ -32,10 +32,15 @@ export async function twoFriends(serviceUrl: string) {
 
 /** Leaves any server for the home screen, through the rail's friends button. */
 export async function goHome(page: Page): Promise<void> {
-  await page
-    .getByRole('navigation', { name: 'Серверы' })
-    .getByRole('button', { name: 'Друзья' })
-    .click();
+  // A click made while the saved selection is still being restored can be overtaken by it:
+  // click again until the friends view shows.
+  await expect(async () => {
+    await page
+      .getByRole('navigation', { name: 'Серверы' })
+      .getByRole('button', { name: 'Друзья' })
+      .click();
+    await expect(page.getByRole('tabpanel')).toBeVisible({ timeout: 2_000 });
+  }).toPass({ timeout: 20_000 });
 }
 
 export const sidebar = (page: Page) => page.getByRole('complementary', { name: 'Каналы' });
