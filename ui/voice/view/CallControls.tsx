@@ -1,4 +1,5 @@
 import { Headphones, HeadphoneOff, Mic, MicOff, PhoneOff } from 'lucide-react';
+import { IconButton } from '../../core/widgets/IconButton';
 import { useAppState } from '../../core/store/storeContext';
 import type { VoiceCall } from '../call/voiceCall';
 
@@ -12,35 +13,29 @@ export function CallControls({ call, channelName }: { call: VoiceCall; channelNa
   return (
     <footer className="voice-controls">
       <div className="voice-controls__buttons">
-        <button
-          type="button"
+        <IconButton
           className="voice-controls__button"
-          aria-pressed={micMuted}
-          aria-label={micLabel}
-          title={micLabel}
+          label={micLabel}
+          pressed={micMuted}
           onClick={() => call.setMuted(!micMuted)}
         >
           {micMuted ? <MicOff aria-hidden="true" /> : <Mic aria-hidden="true" />}
-        </button>
-        <button
-          type="button"
+        </IconButton>
+        <IconButton
           className="voice-controls__button"
-          aria-pressed={deafened}
-          aria-label={soundLabel}
-          title={soundLabel}
+          label={soundLabel}
+          pressed={deafened}
           onClick={() => call.setDeafened(!deafened)}
         >
           {deafened ? <HeadphoneOff aria-hidden="true" /> : <Headphones aria-hidden="true" />}
-        </button>
-        <button
-          type="button"
+        </IconButton>
+        <IconButton
           className="voice-controls__button voice-controls__hang-up"
-          aria-label="Завершить звонок"
-          title="Завершить звонок"
+          label="Завершить звонок"
           onClick={leaveVoice}
         >
           <PhoneOff aria-hidden="true" />
-        </button>
+        </IconButton>
       </div>
       <p className="voice-controls__status">
         <span className="voice-dot" aria-hidden="true" />

@@ -1,4 +1,5 @@
 import { Mic, MicOff, Headphones, HeadphoneOff, PhoneOff, Volume2 } from 'lucide-react';
+import { IconButton } from '../../core/widgets/IconButton';
 import { useUiText } from '../../core/i18n/uiText';
 import { useAppState } from '../../core/store/storeContext';
 import { useVoiceCall } from '../VoiceConnectionProvider';
@@ -34,22 +35,18 @@ export function VoiceStatusBar() {
         </span>
         <span className="voice-status__server">на сервере {server?.name ?? '…'}</span>
       </div>
-      <button
-        type="button"
+      <IconButton
         className="voice-status__button"
-        aria-pressed={micMuted}
-        aria-label={micLabel}
-        title={micLabel}
+        label={micLabel}
+        pressed={micMuted}
         onClick={() => (call ? call.setMuted(!micMuted) : setMicMuted(!micMuted))}
       >
         {micMuted ? <MicOff size={16} aria-hidden="true" /> : <Mic size={16} aria-hidden="true" />}
-      </button>
-      <button
-        type="button"
+      </IconButton>
+      <IconButton
         className="voice-status__button"
-        aria-pressed={deafened}
-        aria-label={deafenLabel}
-        title={deafenLabel}
+        label={deafenLabel}
+        pressed={deafened}
         onClick={() => setDeafened(!deafened)}
       >
         {deafened ? (
@@ -57,16 +54,10 @@ export function VoiceStatusBar() {
         ) : (
           <Headphones size={16} aria-hidden="true" />
         )}
-      </button>
-      <button
-        type="button"
-        className="voice-status__button"
-        aria-label={leaveLabel}
-        title={leaveLabel}
-        onClick={leaveVoice}
-      >
+      </IconButton>
+      <IconButton className="voice-status__button" label={leaveLabel} onClick={leaveVoice}>
         <PhoneOff size={16} aria-hidden="true" />
-      </button>
+      </IconButton>
     </section>
   );
 }
