@@ -2,6 +2,15 @@ import type { MessageRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { keepIfEqual, withEntry } from '../../core/store/stateChanges';
 
+export interface MessagesState {
+  /** Keyed by room id: no older history to load. */
+  historyLoadedAll: Record<string, boolean>;
+}
+
+export function initialMessagesState(): MessagesState {
+  return { historyLoadedAll: {} };
+}
+
 export interface MessagesActions {
   /** Adds a live or sent message; a second copy of the same id changes nothing. */
   addMessage(message: MessageRecord): void;
@@ -20,8 +29,7 @@ export interface MessagesActions {
 }
 
 declare module '../../core/store/slice' {
-  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
-  interface AppStore extends MessagesActions {}
+  interface AppStore extends MessagesState, MessagesActions {}
 }
 
 /** Past this many messages, {@link MessagesActions.addMessage} trims the other rooms. */

@@ -1,6 +1,11 @@
-import { isJsonObject, type JsonObject } from '../../json';
-import type { AppState } from '../state';
-import { mapIfChanged, storedMessage, storedPinnedByRoom, storedServer } from './dataAddressFilter';
+import { isJsonObject, type JsonObject } from '../../core/json';
+import {
+  mapIfChanged,
+  storedMessage,
+  storedPinnedByRoom,
+  storedServer,
+} from '../../core/store/persistence/dataAddressFilter';
+import type { AppStore } from '../../core/store/slice';
 
 /** Local-storage key and version of the saved document. */
 export const PERSISTED_STORE_KEY = 'zephro-v3';
@@ -21,10 +26,10 @@ export const PERSISTED_FIELDS = [
   'language',
   'theme',
   'userVolumes',
-] as const satisfies readonly (keyof AppState)[];
+] as const satisfies readonly (keyof AppStore)[];
 
 export type PersistedField = (typeof PERSISTED_FIELDS)[number];
-export type PersistedState = Pick<AppState, PersistedField>;
+export type PersistedState = Pick<AppStore, PersistedField>;
 
 /** Remembers the last result, so an unchanged input gives the very same output. */
 function lastResultOf<In, Out>(compute: (input: In) => Out): (input: In) => Out {
@@ -39,9 +44,9 @@ function lastResultOf<In, Out>(compute: (input: In) => Out): (input: In) => Out 
  * The saved subset of a store state. Filtered fields keep their identity while their input
  * does, so that an unchanged subset can be recognised field by field without serialising it.
  */
-export function createPartialize(): (state: AppState) => PersistedState {
-  const servers = lastResultOf((list: AppState['servers']) => mapIfChanged(list, storedServer));
-  const messages = lastResultOf((list: AppState['messages']) => mapIfChanged(list, storedMessage));
+export function createPartialize(): (state: AppStore) => PersistedState {
+  const servers = lastResultOf((list: AppStore['servers']) => mapIfChanged(list, storedServer));
+  const messages = lastResultOf((list: AppStore['messages']) => mapIfChanged(list, storedMessage));
   const pinned = lastResultOf(storedPinnedByRoom);
   return (state) => ({
     servers: servers(state.servers),
@@ -70,8 +75,8 @@ export function migratePersisted(saved: unknown): PersistedState {
   if (!isJsonObject(saved)) return {} as PersistedState;
   const migrated: JsonObject = { ...saved };
   const migrations: [PersistedField, (value: never) => unknown][] = [
-    ['servers', (list: AppState['servers']) => objectsOf(list).map(storedServer)],
-    ['messages', (list: AppState['messages']) => objectsOf(list).map(storedMessage)],
+    ['servers', (list: AppStore['servers']) => objectsOf(list).map(storedServer)],
+    ['messages', (list: AppStore['messages']) => objectsOf(list).map(storedMessage)],
     ['pinnedMessages', storedPinnedByRoom],
   ];
   for (const [field, migrate] of migrations) {
@@ -93,7 +98,7 @@ function objectsOf<T>(list: T[]): T[] {
  * The saved fields laid over the current state, each replacing the current value whole.
  * Only known saved fields count, and only when they have the kind of value the field holds.
  */
-export function mergePersisted<S extends AppState>(saved: unknown, current: S): S {
+export function mergePersisted<S extends AppStore>(saved: unknown, current: S): S {
   if (!isJsonObject(saved)) return current;
   const merged: S = { ...current };
   for (const field of PERSISTED_FIELDS) {

@@ -1,10 +1,14 @@
 // @vitest-environment node
-import { message, server } from '../../testing/records';
-import { createTestStore, memoryStorage } from '../../../app/testing/testStore';
-import type { MessageRecord, PinnedRecord } from '../records';
-import { initialAppState, type AppState } from '../state';
-import { SAVE_INTERVAL_MS, createPersistStorage } from './persistStorage';
-import { createPartialize } from './persistedState';
+import { message, server } from '../../core/testing/records';
+import { createTestStore, memoryStorage } from '../testing/testStore';
+import type { MessageRecord, PinnedRecord } from '../../core/store/records';
+import type { AppStore } from '../../core/store/slice';
+import { initialAppState, type AppState } from '../../core/store/state';
+import {
+  SAVE_INTERVAL_MS,
+  createPersistStorage,
+} from '../../core/store/persistence/persistStorage';
+import { PERSISTED_FIELDS, createPartialize } from './persistedState';
 
 const KEY = 'zephro-v3';
 const INLINE = 'data:image/png;base64,AAAA';
@@ -50,7 +54,7 @@ afterEach(() => {
 
 describe('the saved subset', () => {
   it('survives a restart field by field and leaves out what is not saved', () => {
-    const saved: Partial<AppState> = {
+    const saved: Partial<AppStore> = {
       servers: [{ ...server('s1'), icon: 'https://cdn.example/s1.png' }],
       messages: [message('m1', 'c1')],
       pinnedMessages: { c1: [{ ...pinned, avatar: '' }] },
@@ -237,7 +241,9 @@ describe('saving a burst of changes', () => {
 
   it('writes the first change at once and the rest together once per interval', () => {
     const storage = memoryStorage();
-    const persist = createPersistStorage(storage, { saveIntervalMs: SAVE_INTERVAL_MS });
+    const persist = createPersistStorage(storage, PERSISTED_FIELDS, {
+      saveIntervalMs: SAVE_INTERVAL_MS,
+    });
     const store = createTestStore();
     const save = (theme: AppState['theme'], language: AppState['language']) =>
       persist.setItem(KEY, {
@@ -263,7 +269,9 @@ describe('saving a burst of changes', () => {
 
   it('writes a waiting change at once when asked to', () => {
     const storage = memoryStorage();
-    const persist = createPersistStorage(storage, { saveIntervalMs: SAVE_INTERVAL_MS });
+    const persist = createPersistStorage(storage, PERSISTED_FIELDS, {
+      saveIntervalMs: SAVE_INTERVAL_MS,
+    });
     const state = createPartialize()(createTestStore().getState());
 
     persist.setItem(KEY, { version: 1, state });
