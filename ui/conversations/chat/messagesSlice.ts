@@ -1,5 +1,14 @@
 import type { MessageRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
+import {
+  countMessages,
+  locateMessage,
+  messagesOfRoom,
+  withHeldMessage,
+  withRoomMessages,
+  type HeldMessage,
+  type MessagesByRoom,
+} from '../../core/store/roomMessages';
 import { keepIfEqual, withEntry } from '../../core/store/stateChanges';
 
 export interface MessagesState {
@@ -32,9 +41,9 @@ declare module '../../core/store/slice' {
   interface AppStore extends MessagesState, MessagesActions {}
 }
 
-/** Past this many messages, {@link MessagesActions.addMessage} trims the other rooms. */
+/** Past this many messages in all rooms, {@link MessagesActions.addMessage} trims the other rooms. */
 export const MESSAGE_LIST_LIMIT = 800;
-/** How many messages of the rooms not shown survive a trim. */
+/** How many messages of the rooms not shown survive a trim, all those rooms together. */
 export const OTHER_ROOMS_KEPT = 400;
 
 /** Chronological order within a room: by time, then by id. */
@@ -45,15 +54,59 @@ export function compareMessages(a: MessageRecord, b: MessageRecord): number {
 }
 
 /**
- * The list held near its limit: the active room's messages are all kept, the other rooms keep
- * only their newest messages, and only when they are more than their share.
+ * The rooms held near their limit: past 800 messages in all, the active room's are all kept
+ * and the other rooms together keep only their newest 400, and only when they hold more.
+ * A room that keeps some has them in time order; a room that keeps none goes.
  */
-function trimmed(messages: MessageRecord[], activeRoom: string | null): MessageRecord[] {
-  if (messages.length <= MESSAGE_LIST_LIMIT) return messages;
-  const active = messages.filter((message) => message.channelId === activeRoom);
-  const others = messages.filter((message) => message.channelId !== activeRoom);
-  if (others.length <= OTHER_ROOMS_KEPT) return messages;
-  return [...others.sort(compareMessages).slice(-OTHER_ROOMS_KEPT), ...active];
+function trimmed(byRoom: MessagesByRoom, activeRoom: string | null): MessagesByRoom {
+  if (countMessages(byRoom) <= MESSAGE_LIST_LIMIT) return byRoom;
+  const others = Object.entries(byRoom).filter(([roomId]) => roomId !== activeRoom);
+  const kept = new Set(
+    others
+      .flatMap(([, list]) => list)
+      .sort(compareMessages)
+      .slice(-OTHER_ROOMS_KEPT),
+  );
+  if (kept.size === others.reduce((sum, [, list]) => sum + list.length, 0)) return byRoom;
+  return withOnlyKept(byRoom, others, kept);
+}
+
+/** The given rooms with only their kept messages, in time order; rooms keeping none go. */
+function withOnlyKept(
+  byRoom: MessagesByRoom,
+  rooms: [string, MessageRecord[]][],
+  kept: ReadonlySet<MessageRecord>,
+): MessagesByRoom {
+  let result = byRoom;
+  for (const [roomId, list] of rooms) {
+    const remaining = list.filter((message) => kept.has(message));
+    if (remaining.length === list.length && isSorted(list)) continue;
+    result = withRoomMessages(result, roomId, remaining.sort(compareMessages));
+  }
+  return result;
+}
+
+/** Every room in time order; rooms already in order keep their lists. */
+function sortedRooms(byRoom: MessagesByRoom): MessagesByRoom {
+  const unsorted = Object.entries(byRoom).filter(([, list]) => !isSorted(list));
+  if (unsorted.length === 0) return byRoom;
+  const result = { ...byRoom };
+  for (const [roomId, list] of unsorted) result[roomId] = [...list].sort(compareMessages);
+  return result;
+}
+
+/** Only the newest 800 messages of all rooms, each room in time order. */
+function newestOfAll(byRoom: MessagesByRoom): MessagesByRoom {
+  const sorted = sortedRooms(byRoom);
+  if (countMessages(sorted) <= MESSAGE_LIST_LIMIT) return sorted;
+  const rooms = Object.entries(sorted);
+  const kept = new Set(
+    rooms
+      .flatMap(([, list]) => list)
+      .sort(compareMessages)
+      .slice(-MESSAGE_LIST_LIMIT),
+  );
+  return withOnlyKept(sorted, rooms, kept);
 }
 
 /** Without an empty reaction map: a message without reactions has none at all. */
@@ -90,51 +143,86 @@ function isSorted(messages: MessageRecord[]): boolean {
   });
 }
 
+/** Every held message by id, with its room, except the messages of one room. */
+function heldOutside(byRoom: MessagesByRoom, roomId: string): Map<string, HeldMessage> {
+  const held = new Map<string, HeldMessage>();
+  for (const [otherRoom, list] of Object.entries(byRoom)) {
+    if (otherRoom === roomId) continue;
+    list.forEach((message, index) => held.set(message.id, { roomId: otherRoom, index, message }));
+  }
+  return held;
+}
+
+/**
+ * The rooms with a page of one room merged in: a message held (in whatever room) takes the
+ * page's fields and belongs to the page's room from then on; a new one is added to that room.
+ */
+function withPageMerged(byRoom: MessagesByRoom, roomId: string, page: MessageRecord[]) {
+  const room = [...messagesOfRoom(byRoom, roomId)];
+  const indexById = new Map(room.map(({ id }, i) => [id, i]));
+  let elsewhere: Map<string, HeldMessage> | undefined;
+  const leaving: HeldMessage[] = [];
+  let changed = false;
+  for (const pageMessage of page) {
+    const incoming = { ...pageMessage, channelId: roomId };
+    const index = indexById.get(incoming.id);
+    const stored = index === undefined ? undefined : room[index];
+    if (index !== undefined && stored) {
+      const merged = overwritten(stored, incoming);
+      if (merged !== stored) {
+        room[index] = merged;
+        changed = true;
+      }
+      continue;
+    }
+    elsewhere ??= heldOutside(byRoom, roomId);
+    const held = elsewhere.get(incoming.id);
+    if (held) leaving.push(held);
+    const message = held ? overwritten(held.message, incoming) : withoutEmptyReactions(incoming);
+    indexById.set(incoming.id, room.push(message) - 1);
+    changed = true;
+  }
+  if (!changed) return byRoom;
+  let result = withRoomMessages(byRoom, roomId, room);
+  for (const from of new Set(leaving.map((held) => held.roomId))) {
+    const gone = new Set(leaving.filter((held) => held.roomId === from).map(({ index }) => index));
+    const rest = messagesOfRoom(result, from).filter((_, i) => !gone.has(i));
+    result = withRoomMessages(result, from, rest);
+  }
+  return result;
+}
+
 export const createMessagesSlice: SliceCreator<MessagesActions> = (set) => ({
   addMessage: (message) =>
-    set((state) =>
-      state.messages.some(({ id }) => id === message.id)
-        ? state
-        : { messages: trimmed([...state.messages, message], state.activeRoom) },
-    ),
+    set((state) => {
+      if (locateMessage(state.messagesByRoom, message.id)) return state;
+      const room = messagesOfRoom(state.messagesByRoom, message.channelId);
+      const byRoom = withRoomMessages(state.messagesByRoom, message.channelId, [...room, message]);
+      return { messagesByRoom: trimmed(byRoom, state.activeRoom) };
+    }),
 
   mergeHistory: (roomId, page) =>
     set((state) => {
-      const indexById = new Map(state.messages.map(({ id }, i) => [id, i]));
-      const messages = [...state.messages];
-      let changed = false;
-      for (const pageMessage of page) {
-        const incoming = { ...pageMessage, channelId: roomId };
-        const index = indexById.get(incoming.id);
-        const stored = index === undefined ? undefined : messages[index];
-        if (index === undefined || !stored) {
-          indexById.set(incoming.id, messages.push(withoutEmptyReactions(incoming)) - 1);
-          changed = true;
-          continue;
-        }
-        const merged = overwritten(stored, incoming);
-        if (merged !== stored) {
-          messages[index] = merged;
-          changed = true;
-        }
-      }
-      if (!changed && isSorted(messages) && messages.length <= MESSAGE_LIST_LIMIT) return state;
-      return { messages: messages.sort(compareMessages).slice(-MESSAGE_LIST_LIMIT) };
+      const messagesByRoom = newestOfAll(withPageMerged(state.messagesByRoom, roomId, page));
+      return messagesByRoom === state.messagesByRoom ? state : { messagesByRoom };
     }),
 
   prependMessages: (roomId, page, hasMore) =>
     set((state) => {
-      const known = new Set(state.messages.map(({ id }) => id));
+      const known = new Set(
+        Object.values(state.messagesByRoom).flatMap((list) => list.map(({ id }) => id)),
+      );
       const added = page.filter(({ id }) => !known.has(id) && known.add(id));
       const historyLoadedAll = withEntry(state.historyLoadedAll, roomId, !hasMore);
       if (added.length === 0) {
         return historyLoadedAll === state.historyLoadedAll ? state : { historyLoadedAll };
       }
-      const messages = [
-        ...state.messages,
+      const room = [
+        ...messagesOfRoom(state.messagesByRoom, roomId),
         ...added.map((message) => withoutEmptyReactions({ ...message, channelId: roomId })),
       ];
-      return { messages: messages.sort(compareMessages), historyLoadedAll };
+      const byRoom = withRoomMessages(state.messagesByRoom, roomId, room);
+      return { messagesByRoom: sortedRooms(byRoom), historyLoadedAll };
     }),
 
   setHistoryLoadedAll: (roomId, done) =>
@@ -145,18 +233,20 @@ export const createMessagesSlice: SliceCreator<MessagesActions> = (set) => ({
 
   editMessage: (messageId, text) =>
     set((state) => {
-      const index = state.messages.findIndex(({ id }) => id === messageId);
-      const message = state.messages[index];
-      if (!message || message.text === text) return state;
-      const messages = [...state.messages];
-      messages[index] = { ...message, text };
-      return { messages };
+      const held = locateMessage(state.messagesByRoom, messageId);
+      if (!held || held.message.text === text) return state;
+      return {
+        messagesByRoom: withHeldMessage(state.messagesByRoom, held, { ...held.message, text }),
+      };
     }),
 
   deleteMessage: (messageId) =>
-    set((state) =>
-      state.messages.some(({ id }) => id === messageId)
-        ? { messages: state.messages.filter(({ id }) => id !== messageId) }
-        : state,
-    ),
+    set((state) => {
+      const held = locateMessage(state.messagesByRoom, messageId);
+      if (!held) return state;
+      const rest = messagesOfRoom(state.messagesByRoom, held.roomId).filter(
+        ({ id }) => id !== messageId,
+      );
+      return { messagesByRoom: withRoomMessages(state.messagesByRoom, held.roomId, rest) };
+    }),
 });

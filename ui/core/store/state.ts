@@ -5,7 +5,6 @@ import type {
   GatewaySender,
   Language,
   MemberRecord,
-  MessageRecord,
   PinnedRecord,
   PresenceStatus,
   RoomUser,
@@ -18,6 +17,7 @@ import type {
   VoiceConnection,
   VoicePresence,
 } from './records';
+import type { MessagesByRoom } from './roomMessages';
 
 /**
  * The fields several features share. A slice whose fields only it uses declares them beside
@@ -38,8 +38,8 @@ export interface AppState {
   usersInRoom: RoomUser[];
   /** Keyed by user id. */
   globalVoiceStates: Record<string, VoicePresence>;
-  /** The messages of all rooms. */
-  messages: MessageRecord[];
+  /** The messages of all rooms, by room. */
+  messagesByRoom: MessagesByRoom;
   /** Keyed by room id; newest pin first. */
   pinnedMessages: Record<string, PinnedRecord[]>;
   /** Keyed by room id: the time the signed-in user has read up to. */
@@ -77,7 +77,7 @@ export function initialAppState(): AppState {
     typingUsers: {},
     usersInRoom: [],
     globalVoiceStates: {},
-    messages: [],
+    messagesByRoom: {},
     pinnedMessages: {},
     lastRead: {},
     roomReads: {},
