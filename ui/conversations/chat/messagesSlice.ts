@@ -56,57 +56,55 @@ export function compareMessages(a: MessageRecord, b: MessageRecord): number {
 /**
  * The rooms held near their limit: past 800 messages in all, the active room's are all kept
  * and the other rooms together keep only their newest 400, and only when they hold more.
- * A room that keeps some has them in time order; a room that keeps none goes.
  */
 function trimmed(byRoom: MessagesByRoom, activeRoom: string | null): MessagesByRoom {
   if (countMessages(byRoom) <= MESSAGE_LIST_LIMIT) return byRoom;
-  const others = Object.entries(byRoom).filter(([roomId]) => roomId !== activeRoom);
-  const kept = new Set(
-    others
-      .flatMap(([, list]) => list)
-      .sort(compareMessages)
-      .slice(-OTHER_ROOMS_KEPT),
+  const others = Object.keys(byRoom).filter((roomId) => roomId !== activeRoom);
+  const othersCount = others.reduce(
+    (sum, roomId) => sum + messagesOfRoom(byRoom, roomId).length,
+    0,
   );
-  if (kept.size === others.reduce((sum, [, list]) => sum + list.length, 0)) return byRoom;
-  return withOnlyKept(byRoom, others, kept);
+  return othersCount <= OTHER_ROOMS_KEPT ? byRoom : keepNewest(byRoom, others, OTHER_ROOMS_KEPT);
 }
 
-/** The given rooms with only their kept messages, in time order; rooms keeping none go. */
-function withOnlyKept(
-  byRoom: MessagesByRoom,
-  rooms: [string, MessageRecord[]][],
-  kept: ReadonlySet<MessageRecord>,
-): MessagesByRoom {
+/** Only the newest 800 messages of all rooms, each room in time order. */
+function newestOfAll(byRoom: MessagesByRoom): MessagesByRoom {
+  const sorted = sortedRooms(byRoom);
+  return countMessages(sorted) <= MESSAGE_LIST_LIMIT
+    ? sorted
+    : keepNewest(sorted, Object.keys(sorted), MESSAGE_LIST_LIMIT);
+}
+
+/**
+ * The given rooms in time order, together keeping only their newest `keep` messages: each
+ * loses the messages older than the oldest one kept. A room that keeps none goes.
+ */
+function keepNewest(byRoom: MessagesByRoom, roomIds: string[], keep: number): MessagesByRoom {
+  const rooms = roomIds.map((roomId): [string, MessageRecord[]] => {
+    const list = messagesOfRoom(byRoom, roomId);
+    return [roomId, isSorted(list) ? list : [...list].sort(compareMessages)];
+  });
+  const all = rooms.flatMap(([, list]) => list).sort(compareMessages);
+  const oldestKept = all[all.length - keep];
   let result = byRoom;
   for (const [roomId, list] of rooms) {
-    const remaining = list.filter((message) => kept.has(message));
-    if (remaining.length === list.length && isSorted(list)) continue;
-    result = withRoomMessages(result, roomId, remaining.sort(compareMessages));
+    const firstKept = oldestKept
+      ? list.findIndex((message) => compareMessages(message, oldestKept) >= 0)
+      : 0;
+    const dropped = firstKept === -1 ? list.length : firstKept;
+    const next = dropped === 0 ? list : list.slice(dropped);
+    if (next !== messagesOfRoom(byRoom, roomId)) result = withRoomMessages(result, roomId, next);
   }
   return result;
 }
 
 /** Every room in time order; rooms already in order keep their lists. */
 function sortedRooms(byRoom: MessagesByRoom): MessagesByRoom {
-  const unsorted = Object.entries(byRoom).filter(([, list]) => !isSorted(list));
-  if (unsorted.length === 0) return byRoom;
-  const result = { ...byRoom };
-  for (const [roomId, list] of unsorted) result[roomId] = [...list].sort(compareMessages);
+  let result = byRoom;
+  for (const [roomId, list] of Object.entries(byRoom)) {
+    if (!isSorted(list)) result = { ...result, [roomId]: [...list].sort(compareMessages) };
+  }
   return result;
-}
-
-/** Only the newest 800 messages of all rooms, each room in time order. */
-function newestOfAll(byRoom: MessagesByRoom): MessagesByRoom {
-  const sorted = sortedRooms(byRoom);
-  if (countMessages(sorted) <= MESSAGE_LIST_LIMIT) return sorted;
-  const rooms = Object.entries(sorted);
-  const kept = new Set(
-    rooms
-      .flatMap(([, list]) => list)
-      .sort(compareMessages)
-      .slice(-MESSAGE_LIST_LIMIT),
-  );
-  return withOnlyKept(sorted, rooms, kept);
 }
 
 /** Without an empty reaction map: a message without reactions has none at all. */
@@ -143,14 +141,13 @@ function isSorted(messages: MessageRecord[]): boolean {
   });
 }
 
-/** Every held message by id, with its room, except the messages of one room. */
-function heldOutside(byRoom: MessagesByRoom, roomId: string): Map<string, HeldMessage> {
-  const held = new Map<string, HeldMessage>();
+/** The room of every held message by its id, except the messages of one room. */
+function roomsOutside(byRoom: MessagesByRoom, roomId: string): Map<string, string> {
+  const rooms = new Map<string, string>();
   for (const [otherRoom, list] of Object.entries(byRoom)) {
-    if (otherRoom === roomId) continue;
-    list.forEach((message, index) => held.set(message.id, { roomId: otherRoom, index, message }));
+    if (otherRoom !== roomId) for (const { id } of list) rooms.set(id, otherRoom);
   }
-  return held;
+  return rooms;
 }
 
 /**
@@ -160,7 +157,7 @@ function heldOutside(byRoom: MessagesByRoom, roomId: string): Map<string, HeldMe
 function withPageMerged(byRoom: MessagesByRoom, roomId: string, page: MessageRecord[]) {
   const room = [...messagesOfRoom(byRoom, roomId)];
   const indexById = new Map(room.map(({ id }, i) => [id, i]));
-  let elsewhere: Map<string, HeldMessage> | undefined;
+  let elsewhere: Map<string, string> | undefined;
   const leaving: HeldMessage[] = [];
   let changed = false;
   for (const pageMessage of page) {
@@ -175,8 +172,9 @@ function withPageMerged(byRoom: MessagesByRoom, roomId: string, page: MessageRec
       }
       continue;
     }
-    elsewhere ??= heldOutside(byRoom, roomId);
-    const held = elsewhere.get(incoming.id);
+    elsewhere ??= roomsOutside(byRoom, roomId);
+    const heldIn = elsewhere.get(incoming.id);
+    const held = heldIn === undefined ? undefined : locateMessage(byRoom, incoming.id);
     if (held) leaving.push(held);
     const message = held ? overwritten(held.message, incoming) : withoutEmptyReactions(incoming);
     indexById.set(incoming.id, room.push(message) - 1);
