@@ -86,16 +86,17 @@ function keepNewest(byRoom: MessagesByRoom, roomIds: string[], keep: number): Me
   });
   const all = rooms.flatMap(([, list]) => list).sort(compareMessages);
   const oldestKept = all[all.length - keep];
-  let result = byRoom;
+  const result = new Map(Object.entries(byRoom));
+  let changed = false;
   for (const [roomId, list] of rooms) {
     const firstKept = oldestKept
       ? list.findIndex((message) => compareMessages(message, oldestKept) >= 0)
       : 0;
-    const dropped = firstKept === -1 ? list.length : firstKept;
-    const next = dropped === 0 ? list : list.slice(dropped);
-    if (next !== messagesOfRoom(byRoom, roomId)) result = withRoomMessages(result, roomId, next);
+    if (firstKept === -1) result.delete(roomId);
+    else result.set(roomId, firstKept === 0 ? list : list.slice(firstKept));
+    changed ||= result.get(roomId) !== messagesOfRoom(byRoom, roomId);
   }
-  return result;
+  return changed ? Object.fromEntries(result) : byRoom;
 }
 
 /** Every room in time order; rooms already in order keep their lists. */
