@@ -187,7 +187,7 @@ function storedRoom(roomId: string, authorId: string, readerId: string): string 
       replyTo: i % 9 === 0 && i > 0 ? `stored-${String(i - 1).padStart(4, '0')}` : '',
     };
   });
-  return JSON.stringify({ state: { messages }, version: 1 });
+  return JSON.stringify({ state: { messagesByRoom: { [roomId]: messages } }, version: 2 });
 }
 
 const ms = (value: number) => `${value.toFixed(0)} ms`;

@@ -54,18 +54,16 @@ function message(
 
 /** 30 friends' rooms with 800 messages each, every fourth the user's own, half of them read. */
 function fullRooms(list: FriendProfile[]) {
-  const messages: MessageRecord[] = [];
+  const messagesByRoom: Record<string, MessageRecord[]> = {};
   const lastRead: Record<string, number> = {};
   for (const friend of list.slice(0, BUSY_ROOMS)) {
     const room = directRoomId(ME, friend.id);
-    for (let n = 0; n < MESSAGES_PER_ROOM; n += 1) {
-      messages.push(
-        message(room, n % 4 === 0 ? ME : friend.id, n, 1_000_000 + n),
-      );
-    }
+    messagesByRoom[room] = Array.from({ length: MESSAGES_PER_ROOM }, (_, n) =>
+      message(room, n % 4 === 0 ? ME : friend.id, n, 1_000_000 + n),
+    );
     lastRead[room] = 1_000_000 + MESSAGES_PER_ROOM / 2;
   }
-  return { messages, lastRead };
+  return { messagesByRoom, lastRead };
 }
 
 function sidebarStore() {
@@ -160,16 +158,17 @@ export function runHomeSidebarBenchmark(react: ReactTools) {
   for (let n = 0; n < ARRIVALS; n += 1) {
     const friend = list[(n * 7) % BUSY_ROOMS];
     if (!friend) continue;
-    const incoming = message(
-      directRoomId(ME, friend.id),
-      friend.id,
-      10_000 + n,
-      2_000_000 + n,
-    );
+    const room = directRoomId(ME, friend.id);
+    const incoming = message(room, friend.id, 10_000 + n, 2_000_000 + n);
     const start = performance.now();
     // The gateway's add, without the list trim: the fixture holds more than the store keeps.
     act(() =>
-      store.setState((state) => ({ messages: [...state.messages, incoming] })),
+      store.setState((state) => ({
+        messagesByRoom: {
+          ...state.messagesByRoom,
+          [room]: [...(state.messagesByRoom[room] ?? []), incoming],
+        },
+      })),
     );
     arrivalTimes.push(performance.now() - start);
     noteChanges(observer.takeRecords());

@@ -1,5 +1,6 @@
 import type { WireServer } from "../../ui/core/service/api/wire";
 import type { MessageRecord, ServerRecord } from "../../ui/core/store/records";
+import { groupByRoom } from "../../ui/core/store/roomMessages";
 import type { AppState } from "../../ui/core/store/state";
 
 export const SERVERS = 20;
@@ -72,8 +73,8 @@ export function fullState(servers: ServerRecord[]): Partial<AppState> {
   return {
     servers,
     activeServerId: servers[0]?.id ?? null,
-    messages: Array.from({ length: MESSAGES }, (_, i) =>
-      messageIn(roomAt(i), i),
+    messagesByRoom: groupByRoom(
+      Array.from({ length: MESSAGES }, (_, i) => messageIn(roomAt(i), i)),
     ),
     lastRead: Object.fromEntries(
       rooms.map((roomId) => [roomId, NOW - 3_600_000]),

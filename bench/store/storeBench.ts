@@ -115,7 +115,7 @@ export async function runStoreBenchmark(): Promise<void> {
       () =>
         store.setState({
           servers: full.servers,
-          messages: full.messages,
+          messagesByRoom: full.messagesByRoom,
           lastRead: full.lastRead,
           roomReads: full.roomReads,
         }),
@@ -152,12 +152,13 @@ export async function runStoreBenchmark(): Promise<void> {
 
   // A live message into a full list: the other rooms are trimmed to their newest 400.
   const room = rooms[0] ?? "";
-  const template = full.messages.find(({ channelId }) => channelId === room);
+  const held = full.messagesByRoom[room] ?? [];
+  const template = held[0];
   if (!template) throw new Error("the fixture has no message in the first room");
   report(
     "addMessage (801st message, trims)",
     await measure(
-      () => store.setState({ messages: full.messages, activeRoom: room }),
+      () => store.setState({ messagesByRoom: full.messagesByRoom, activeRoom: room }),
       (i) =>
         store.getState().addMessage({
           ...template,
@@ -169,7 +170,6 @@ export async function runStoreBenchmark(): Promise<void> {
   );
 
   // A newest page of 50 for a room: half of it held already (one edited), half older.
-  const held = full.messages.filter(({ channelId }) => channelId === room);
   const page = [
     ...Array.from({ length: 25 }, (_, i) => ({
       ...template,
@@ -181,7 +181,7 @@ export async function runStoreBenchmark(): Promise<void> {
   report(
     "mergeHistory (50, half held)",
     await measure(
-      () => store.setState({ messages: full.messages }),
+      () => store.setState({ messagesByRoom: full.messagesByRoom }),
       () => store.getState().mergeHistory(room, page),
     ),
     1,

@@ -4,9 +4,9 @@ import type { Page } from '@playwright/test';
 export function savedMessageTexts(page: Page): Promise<string[]> {
   return page.evaluate(() => {
     const saved = JSON.parse(localStorage.getItem('zephro-v3') ?? '{}') as {
-      state?: { messages?: { text: string; timestamp: number }[] };
+      state?: { messagesByRoom?: Record<string, { text: string; timestamp: number }[]> };
     };
-    const messages = saved.state?.messages ?? [];
-    return [...messages].sort((a, b) => a.timestamp - b.timestamp).map((m) => m.text);
+    const messages = Object.values(saved.state?.messagesByRoom ?? {}).flat();
+    return messages.sort((a, b) => a.timestamp - b.timestamp).map((m) => m.text);
   });
 }

@@ -1,8 +1,18 @@
 import type { StoreApi } from 'zustand';
 import { callHost } from '../core/host/bridge';
-import type { CloseBehavior } from '../core/store/records';
 import type { AppStore, SliceCreator } from '../core/store/slice';
 import { changes } from '../core/store/stateChanges';
+
+export type CloseBehavior = 'tray' | 'exit';
+
+export interface CloseBehaviorState {
+  /** What closing the window does: hide it in the tray or end the program. */
+  closeBehavior: CloseBehavior;
+}
+
+export function initialCloseBehaviorState(): CloseBehaviorState {
+  return { closeBehavior: 'tray' };
+}
 
 export interface CloseBehaviorActions {
   /** Stores what closing the window does and tells the host, when there is one. */
@@ -10,8 +20,7 @@ export interface CloseBehaviorActions {
 }
 
 declare module '../core/store/slice' {
-  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
-  interface AppStore extends CloseBehaviorActions {}
+  interface AppStore extends CloseBehaviorState, CloseBehaviorActions {}
 }
 
 export const createCloseBehaviorSlice: SliceCreator<CloseBehaviorActions> = (set) => ({

@@ -6,6 +6,16 @@ import { changes, keepIfEqual, withEntry } from '../core/store/stateChanges';
 export const MIN_USER_VOLUME = 0;
 export const MAX_USER_VOLUME = 1.5;
 
+export interface LocalAudioState {
+  micMuted: boolean;
+  /** Keyed by user id: playback gain from 0 to 1.5; 1 when absent. */
+  userVolumes: Record<string, number>;
+}
+
+export function initialLocalAudioState(): LocalAudioState {
+  return { micMuted: false, userVolumes: {} };
+}
+
 export interface LocalAudioActions {
   /** Merges the given fields into the audio settings. */
   setAudioSettings(settings: Partial<AudioSettings>): void;
@@ -18,8 +28,7 @@ export interface LocalAudioActions {
 }
 
 declare module '../core/store/slice' {
-  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
-  interface AppStore extends LocalAudioActions {}
+  interface AppStore extends LocalAudioState, LocalAudioActions {}
 }
 
 export function clampUserVolume(volume: number): number {

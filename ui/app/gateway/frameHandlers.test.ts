@@ -1,9 +1,17 @@
 // @vitest-environment node
 import type { FakeGatewaySocket } from '../../core/testing/fakeGatewaySocket';
 import { ME, startTestGateway } from '../testing/gatewayHarness';
-import { channel, member, message, server, wireServer } from '../../core/testing/records';
+import {
+  channel,
+  member,
+  message,
+  server,
+  wireServer,
+  allMessages,
+} from '../../core/testing/records';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import { TYPING_MARK_LIFETIME_MS } from '../../core/gateway/gatewayConnection';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const NOW = new Date(2025, 0, 15, 12, 0, 0).getTime();
 
@@ -46,7 +54,7 @@ describe('ChatMessage', () => {
     start();
     socket.deliver(wire);
 
-    expect(state().messages).toEqual([
+    expect(allMessages(state().messagesByRoom)).toEqual([
       message('m1', 'c1', {
         avatarFrame: 'gold',
         text: 'hi @al',
@@ -74,7 +82,9 @@ describe('ChatMessage', () => {
     expect(state()).toBe(before);
 
     socket.deliver({ ...wire, timestamp: undefined });
-    expect(state().messages.map(({ id, timestamp }) => [id, timestamp])).toEqual([['m1', NOW]]);
+    expect(allMessages(state().messagesByRoom).map(({ id, timestamp }) => [id, timestamp])).toEqual(
+      [['m1', NOW]],
+    );
   });
 
   it('marks the user’s own message as theirs and raises no notification for it', () => {
@@ -82,7 +92,7 @@ describe('ChatMessage', () => {
     socket.deliver({ ...wire, user_id: ME.id });
     socket.deliver({ ...wire, id: 'm2', user_id: '' });
 
-    expect(state().messages.map(({ isSelf }) => isSelf)).toEqual([true, false]);
+    expect(allMessages(state().messagesByRoom).map(({ isSelf }) => isSelf)).toEqual([true, false]);
     expect(gateway.notifyChatMessage).not.toHaveBeenCalled();
   });
 
@@ -279,7 +289,9 @@ describe('messages, reactions, pins and reads', () => {
 
   it('edits by message id, and deletes a message together with its pin', () => {
     start();
-    gateway.store.setState({ messages: [message('m1', 'c1'), message('m2', 'c1')] });
+    gateway.store.setState({
+      messagesByRoom: groupByRoom([message('m1', 'c1'), message('m2', 'c1')]),
+    });
     socket.deliver(pinFrame);
     socket.deliver({ ...pinFrame, message_id: 'm2' });
 
@@ -288,20 +300,28 @@ describe('messages, reactions, pins and reads', () => {
     socket.deliver({ type: 'MessageUnpinned', channel_id: 'c1', message_id: 'm2' });
     socket.deliver({ type: 'MessageDeleted', message_id: 'm1', channel_id: 'c1' });
 
-    expect(state().messages.map(({ id, text }) => [id, text])).toEqual([['m2', 'edited']]);
+    expect(allMessages(state().messagesByRoom).map(({ id, text }) => [id, text])).toEqual([
+      ['m2', 'edited'],
+    ]);
     expect(state().pinnedMessages).toEqual({ c1: [] });
   });
 
   it('applies reactions and other readers’ read marks', () => {
     start();
-    gateway.store.setState({ messages: [message('m1', 'c1')] });
+    gateway.store.setState({ messagesByRoom: groupByRoom([message('m1', 'c1')]) });
     const reaction = { message_id: 'm1', emoji: '👍', user_id: 'u3', name: 'Cy', avatar: '' };
 
     socket.deliver({ type: 'ReactionAdded', ...reaction });
     socket.deliver({ type: 'ReactionAdded', ...reaction, user_id: ME.id, name: 'Al' });
-    expect(state().messages[0]?.reactions?.['👍']).toMatchObject({ count: 2, me: true });
+    expect(allMessages(state().messagesByRoom)[0]?.reactions?.['👍']).toMatchObject({
+      count: 2,
+      me: true,
+    });
     socket.deliver({ type: 'ReactionRemoved', message_id: 'm1', emoji: '👍', user_id: 'u3' });
-    expect(state().messages[0]?.reactions?.['👍']).toMatchObject({ count: 1, me: true });
+    expect(allMessages(state().messagesByRoom)[0]?.reactions?.['👍']).toMatchObject({
+      count: 1,
+      me: true,
+    });
 
     socket.deliver({ type: 'MessageRead', channel_id: 'c1', user_id: 'u2', timestamp: 1500 });
     expect(state().roomReads).toEqual({ c1: { u2: 1500 } });

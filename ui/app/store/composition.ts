@@ -3,11 +3,11 @@ import { persist } from 'zustand/middleware';
 import { createInvitationsSlice } from '../../communities/invitations/invitationsSlice';
 import { createMembersSlice } from '../../communities/members/membersSlice';
 import { createModerationSlice } from '../../communities/moderation/moderationSlice';
-import { createRolesSlice } from '../../communities/roles/rolesSlice';
+import { createRolesSlice, initialRolesState } from '../../communities/roles/rolesSlice';
 import { createServerManagementSlice } from '../../communities/servers/serverManagementSlice';
 import { createChannelSettingsSlice } from '../../communities/settings/channelSettingsSlice';
 import { createHistorySlice } from '../../conversations/chat/historySlice';
-import { createMessagesSlice } from '../../conversations/chat/messagesSlice';
+import { createMessagesSlice, initialMessagesState } from '../../conversations/chat/messagesSlice';
 import { createDirectMessagesSlice } from '../../conversations/direct/directMessagesSlice';
 import { createFriendsSlice } from '../../conversations/friends/friendsSlice';
 import { createTypingSlice } from '../../conversations/composer/typingSlice';
@@ -15,7 +15,7 @@ import { createPresenceSlice } from '../../conversations/presence/presenceSlice'
 import { createProfileSlice } from '../../conversations/presence/profileSlice';
 import { createPinsSlice } from '../../conversations/reactions/pinsSlice';
 import { createReactionsSlice } from '../../conversations/reactions/reactionsSlice';
-import { createLocalAudioSlice } from '../../voice/localAudioSlice';
+import { createLocalAudioSlice, initialLocalAudioState } from '../../voice/localAudioSlice';
 import { createVoicePresenceSlice } from '../../voice/voicePresenceSlice';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import {
@@ -23,15 +23,19 @@ import {
   type TextStorage,
 } from '../../core/store/persistence/persistStorage';
 import {
+  PERSISTED_FIELDS,
   PERSISTED_STORE_KEY,
   PERSISTED_STORE_VERSION,
   createPartialize,
   mergePersisted,
   migratePersisted,
   type PersistedState,
-} from '../../core/store/persistence/persistedState';
+} from './persistedState';
 import type { AppStore, StoreContext } from '../../core/store/slice';
-import { createCloseBehaviorSlice } from '../../preferences/closeBehavior';
+import {
+  createCloseBehaviorSlice,
+  initialCloseBehaviorState,
+} from '../../preferences/closeBehavior';
 import { createInterfacePreferencesSlice } from '../../preferences/interfacePreferences';
 import { createReadsSlice } from '../../core/store/slices/reads';
 import { createSelectionSlice } from '../../core/store/slices/selection';
@@ -41,8 +45,20 @@ import { createSocialSlice } from '../../core/store/slices/social';
 import { createToastsSlice } from '../../core/store/slices/toasts';
 import { initialAppState } from '../../core/store/state';
 
-// The store is the union of its slices. A slice adds its actions to `AppStore` beside its
-// creator, and registers here by adding that creator to the list in createAppStore.
+// The store is the union of its slices. A slice adds its actions, and the fields only it uses,
+// to `AppStore` beside its creator; it registers here by adding that creator to the list in
+// createAppStore and its initial fields to initialState.
+
+/** Every field's value in a new store: the shared fields, then each slice's own. */
+function initialState() {
+  return {
+    ...initialAppState(),
+    ...initialMessagesState(),
+    ...initialRolesState(),
+    ...initialLocalAudioState(),
+    ...initialCloseBehaviorState(),
+  };
+}
 
 export interface AppStoreOptions {
   api: ServiceApi;
@@ -55,7 +71,7 @@ export interface AppStoreOptions {
 /** Creates the store with its saved subset already loaded. */
 export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOptions) {
   const context: StoreContext = { api };
-  const persistStorage = createPersistStorage(storage, { saveIntervalMs });
+  const persistStorage = createPersistStorage(storage, PERSISTED_FIELDS, { saveIntervalMs });
   if (saveIntervalMs > 0 && typeof window !== 'undefined') {
     // A change still waiting to be saved is written before the page goes away or out of sight.
     window.addEventListener('pagehide', persistStorage.flush);
@@ -66,7 +82,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
   return create<AppStore>()(
     persist<AppStore, [], [], PersistedState>(
       (set, get) => ({
-        ...initialAppState(),
+        ...initialState(),
         ...createSessionSlice(set, get, context),
         ...createSelectionSlice(set, get, context),
         ...createServersSlice(set, get, context),

@@ -7,6 +7,15 @@ import type { SliceCreator } from '../../core/store/slice';
 import { changes, ownEntry, patched, updatedWhere, withEntry } from '../../core/store/stateChanges';
 import { mapRole } from '../../core/service/api/wireMapping';
 
+export interface RolesState {
+  /** Keyed by server id. */
+  serverRoles: Record<string, RoleRecord[]>;
+}
+
+export function initialRolesState(): RolesState {
+  return { serverRoles: {} };
+}
+
 export interface RolesActions {
   /** Replaces a server's custom roles. */
   setServerRoles(serverId: string, roles: RoleRecord[]): void;
@@ -39,8 +48,7 @@ export interface RolesActions {
 export const BLANK_ROLE_NAME = 'Роль';
 
 declare module '../../core/store/slice' {
-  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
-  interface AppStore extends RolesActions {}
+  interface AppStore extends RolesState, RolesActions {}
 }
 
 export const createRolesSlice: SliceCreator<RolesActions> = (set, get, { api }) => {

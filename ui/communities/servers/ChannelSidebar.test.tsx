@@ -7,6 +7,7 @@ import { AppStoreProvider } from '../../core/store/storeContext';
 import { channel, message, server } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { ChannelSidebar } from './ChannelSidebar';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const me = { id: 'u1', name: 'Ann', avatar: '', avatarFrame: '', banner: '' };
 
@@ -77,11 +78,11 @@ describe('channel rows', () => {
     renderSidebar({
       servers: [guild('member', [channel('news'), channel('quiet')])],
       activeRoom: 'general',
-      messages: [
+      messagesByRoom: groupByRoom([
         ...Array.from({ length: 150 }, (_, i) => message(`n${i}`, 'news', { timestamp: i + 1 })),
         ...Array.from({ length: 5 }, (_, i) => message(`g${i}`, 'general', { timestamp: i + 1 })),
         message('own', 'quiet', { isSelf: true }),
-      ],
+      ]),
     });
 
     expect(row('news')).toHaveTextContent('news99+');

@@ -6,6 +6,7 @@ import { AppStoreProvider } from '../../core/store/storeContext';
 import { channel, message, server, wireServer } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { ServerRail } from './ServerRail';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 function renderRail(state: Partial<AppState>, api: Partial<ServiceApi> = {}) {
   const store = createTestStore({ api });
@@ -39,7 +40,7 @@ describe('ServerRail', () => {
         server('Тихий', [channel('c')]),
       ],
       activeServerId: 'Открытый',
-      messages: [...unreadIn('a', 3), ...unreadIn('b', 12), ...unreadIn('c', 1)],
+      messagesByRoom: groupByRoom([...unreadIn('a', 3), ...unreadIn('b', 12), ...unreadIn('c', 1)]),
       lastRead: { c: 100 },
       globalVoiceStates: { u7: { roomId: 'v', name: 'Ян', avatar: '', frame: '' } },
     });

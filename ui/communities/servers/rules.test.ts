@@ -8,6 +8,7 @@ import {
   selectServerVoiceCount,
   serverTileTooltip,
 } from './unreadBadges';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 describe('the new-channel name rule', () => {
   it.each([
@@ -84,10 +85,18 @@ describe('unread badges', () => {
       message('m6', 'elsewhere', { timestamp: 999 }),
     ];
 
-    expect(selectServerUnreadCount({ messages, lastRead: { a: 200 } }, guild)).toBe(3);
-    expect(selectServerUnreadCount({ messages, lastRead: { a: 500, b: 50, v: 60 } }, guild)).toBe(
-      0,
-    );
+    expect(
+      selectServerUnreadCount(
+        { messagesByRoom: groupByRoom(messages), lastRead: { a: 200 } },
+        guild,
+      ),
+    ).toBe(3);
+    expect(
+      selectServerUnreadCount(
+        { messagesByRoom: groupByRoom(messages), lastRead: { a: 500, b: 50, v: 60 } },
+        guild,
+      ),
+    ).toBe(0);
   });
 
   it('counts the users in the voice channels of the server only', () => {

@@ -10,7 +10,7 @@ export { badgeText } from '../../core/widgets/badgeText';
 
 /** Unread messages in all of a server's channels, the open one included. */
 export function selectServerUnreadCount(
-  state: Pick<AppState, 'messages' | 'lastRead'>,
+  state: Pick<AppState, 'messagesByRoom' | 'lastRead'>,
   server: ServerRecord,
 ): number {
   const byRoom = selectUnreadByRoom(state);

@@ -8,6 +8,7 @@ import { createTestStore } from '../../app/testing/testStore';
 import { ChatPanel } from './ChatPanel';
 import { OLDER_PAGE_SIZE } from './historySlice';
 import { FIRST_DRAWN_ROWS, ROWS_PER_FRAME } from './useProgressiveRows';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 /** A pending reply the test settles. */
 function deferred<T>() {
@@ -34,7 +35,7 @@ function renderPanel({ messages = [], members = [], getMessages }: PanelOptions 
     activeServerId: 's1',
     activeRoom: 'general',
     serverMembers: { s1: members },
-    messages,
+    messagesByRoom: groupByRoom(messages),
   });
   const host = { send: vi.fn(() => true) };
   const view = render(

@@ -116,7 +116,9 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
   const byId = useMemo(
     () =>
       messages.some(({ replyTo }) => replyTo)
-        ? new Map(all.map((message) => [message.id, message]))
+        ? new Map(
+            Object.values(all).flatMap((list) => list.map((message) => [message.id, message])),
+          )
         : null,
     [messages, all],
   );

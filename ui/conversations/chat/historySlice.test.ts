@@ -1,9 +1,10 @@
 // @vitest-environment node
 import type { MessagesReply } from '../../core/service/api/messages';
 import type { WireMessage } from '../../core/service/api/wire';
-import { message } from '../../core/testing/records';
+import { message, allMessages } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { OLDER_PAGE_SIZE } from './historySlice';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const ME = { id: 'me', name: 'Al', avatar: '', avatarFrame: '', banner: '' };
 
@@ -42,7 +43,7 @@ describe('loadLatestHistory', () => {
     await expect(store.getState().loadLatestHistory('c1')).resolves.toBe(true);
 
     expect(getMessages).toHaveBeenCalledWith('c1');
-    expect(store.getState().messages).toEqual([
+    expect(allMessages(store.getState().messagesByRoom)).toEqual([
       message('m1', 'c1', { userId: 'me', isSelf: true, avatar: '' }),
       message('m2', 'c1', { timestamp: 2000, avatar: '', avatarFrame: 'gold', replyTo: 'm1' }),
     ]);
@@ -59,7 +60,7 @@ describe('loadLatestHistory', () => {
 
   it('changes nothing when the service cannot be asked', async () => {
     const { store } = storeAnswering(new Error('offline'));
-    store.setState({ messages: [message('kept', 'c1')] });
+    store.setState({ messagesByRoom: groupByRoom([message('kept', 'c1')]) });
     const before = store.getState();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
 
@@ -76,13 +77,13 @@ describe('loadOlderHistory', () => {
       has_more: false,
     });
     store.setState({
-      messages: [
+      messagesByRoom: groupByRoom([
         message('elsewhere', 'c2', { timestamp: 1 }),
         message('live', 'c1', { timestamp: 900 }),
         // Same time as "live": the id decides which one is older.
         message('first', 'c1', { timestamp: 900 }),
         message('newest', 'c1', { timestamp: 5000 }),
-      ],
+      ]),
     });
 
     await expect(store.getState().loadOlderHistory('c1')).resolves.toBe(true);
@@ -91,7 +92,7 @@ describe('loadOlderHistory', () => {
       limit: OLDER_PAGE_SIZE,
       before: 'first',
     });
-    expect(store.getState().messages.map(({ id }) => id)).toEqual([
+    expect(allMessages(store.getState().messagesByRoom).map(({ id }) => id)).toEqual([
       'elsewhere',
       'older',
       'first',

@@ -3,6 +3,7 @@ import { mapWireList } from '../../core/service/api/wireFields';
 import { mapMessage } from '../../core/service/api/wireMapping';
 import type { MessagesReply } from '../../core/service/api/messages';
 import type { MessageRecord } from '../../core/store/records';
+import { messagesOfRoom, type MessagesByRoom } from '../../core/store/roomMessages';
 import type { SliceCreator } from '../../core/store/slice';
 import { compareMessages } from './messagesSlice';
 
@@ -28,13 +29,9 @@ declare module '../../core/store/slice' {
 export const OLDER_PAGE_SIZE = 50;
 
 /** The room's oldest held message: older pages are asked for by its id, not by a time. */
-export function oldestMessageOf(
-  messages: MessageRecord[],
-  roomId: string,
-): MessageRecord | undefined {
+export function oldestMessageOf(byRoom: MessagesByRoom, roomId: string): MessageRecord | undefined {
   let oldest: MessageRecord | undefined;
-  for (const message of messages) {
-    if (message.channelId !== roomId) continue;
+  for (const message of messagesOfRoom(byRoom, roomId)) {
     if (!oldest || compareMessages(message, oldest) < 0) oldest = message;
   }
   return oldest;
@@ -69,7 +66,7 @@ export const createHistorySlice: SliceCreator<HistoryActions> = (_set, get, { ap
   },
 
   async loadOlderHistory(roomId) {
-    const oldest = oldestMessageOf(get().messages, roomId);
+    const oldest = oldestMessageOf(get().messagesByRoom, roomId);
     if (!oldest) return true;
     let reply: MessagesReply;
     try {

@@ -1,7 +1,8 @@
 // @vitest-environment node
-import { message } from '../../core/testing/records';
+import { message, allMessages } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { MESSAGE_LIST_LIMIT, OTHER_ROOMS_KEPT } from './messagesSlice';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 type TestStore = ReturnType<typeof createTestStore>;
 
@@ -21,7 +22,7 @@ describe('addMessage', () => {
     store.getState().addMessage(message('m1', 'c1', { text: 'another copy' }));
 
     expect(store.getState()).toBe(before);
-    expect(store.getState().messages).toEqual([message('m1', 'c1')]);
+    expect(allMessages(store.getState().messagesByRoom)).toEqual([message('m1', 'c1')]);
   });
 
   it('past the limit keeps the newest 400 of the other rooms, then every active-room message', () => {
@@ -30,45 +31,47 @@ describe('addMessage', () => {
     // Stored out of time order: the trim sorts the other rooms by time, then id, first.
     const roomB = roomMessages('b', 200, 1000);
     const roomC = roomMessages('c', 200, 0);
-    store.setState({ activeRoom: 'a', messages: [...roomB, ...roomC, ...active] });
+    store.setState({
+      activeRoom: 'a',
+      messagesByRoom: groupByRoom([...roomB, ...roomC, ...active]),
+    });
     const late = message('late', 'b', { timestamp: 50 });
 
     store.getState().addMessage(late);
 
-    const kept = store.getState().messages;
-    expect(kept).toHaveLength(MESSAGE_LIST_LIMIT);
-    // The oldest message of the other rooms goes; "c-0050" and "late" share a time.
-    expect(kept.slice(0, OTHER_ROOMS_KEPT)).toEqual([
-      ...roomC.slice(1, 51),
-      late,
-      ...roomC.slice(51),
-      ...roomB,
-    ]);
-    expect(kept.slice(OTHER_ROOMS_KEPT)).toEqual(active);
+    const kept = store.getState().messagesByRoom;
+    expect(allMessages(kept)).toHaveLength(MESSAGE_LIST_LIMIT);
+    // The oldest message of the other rooms goes; each room keeps its newest in time order.
+    expect(kept).toEqual({ b: [late, ...roomB], c: roomC.slice(1), a: active });
   });
 
   it('past the limit leaves the list longer while the other rooms hold 400 or fewer', () => {
     const store = createTestStore();
     const messages = [...roomMessages('b', OTHER_ROOMS_KEPT), ...roomMessages('a', 400, 1000)];
-    store.setState({ activeRoom: 'a', messages });
+    store.setState({ activeRoom: 'a', messagesByRoom: groupByRoom(messages) });
 
     store.getState().addMessage(message('new', 'a', { timestamp: 9999 }));
 
-    expect(store.getState().messages).toHaveLength(MESSAGE_LIST_LIMIT + 1);
-    expect(store.getState().messages.at(-1)?.id).toBe('new');
+    expect(allMessages(store.getState().messagesByRoom)).toHaveLength(MESSAGE_LIST_LIMIT + 1);
+    expect(allMessages(store.getState().messagesByRoom).at(-1)?.id).toBe('new');
   });
 });
 
 describe('editMessage and deleteMessage', () => {
   it('change the message with that id in whatever room', () => {
     const store = createTestStore();
-    store.setState({ activeRoom: 'c1', messages: [message('m1', 'c1'), message('m2', 'dm_a_b')] });
+    store.setState({
+      activeRoom: 'c1',
+      messagesByRoom: groupByRoom([message('m1', 'c1'), message('m2', 'dm_a_b')]),
+    });
 
     store.getState().editMessage('m2', 'fixed');
-    expect(store.getState().messages[1]).toEqual(message('m2', 'dm_a_b', { text: 'fixed' }));
+    expect(allMessages(store.getState().messagesByRoom)[1]).toEqual(
+      message('m2', 'dm_a_b', { text: 'fixed' }),
+    );
 
     store.getState().deleteMessage('m1');
-    expect(store.getState().messages.map(({ id }) => id)).toEqual(['m2']);
+    expect(allMessages(store.getState().messagesByRoom).map(({ id }) => id)).toEqual(['m2']);
   });
 
   it.each<[string, (store: TestStore) => void]>([
@@ -77,7 +80,7 @@ describe('editMessage and deleteMessage', () => {
     ['a deletion of an unknown message', (store) => store.getState().deleteMessage('m9')],
   ])('%s leaves the state untouched', (_case, act) => {
     const store = createTestStore();
-    store.setState({ messages: [message('m1', 'c1')] });
+    store.setState({ messagesByRoom: groupByRoom([message('m1', 'c1')]) });
     const before = store.getState();
     act(store);
     expect(store.getState()).toBe(before);
@@ -91,11 +94,11 @@ describe('mergeHistory', () => {
       '👍': { emoji: '👍', count: 1, me: false, users: [{ id: 'u3', name: 'Cy', avatar: '' }] },
     };
     store.setState({
-      messages: [
+      messagesByRoom: groupByRoom([
         message('live', 'c1', { timestamp: 5000 }),
         message('b', 'c1', { timestamp: 2000, text: 'before the edit', reactions: reacted }),
         message('other', 'c2', { timestamp: 1500 }),
-      ],
+      ]),
     });
 
     // The page comes for c1: "b" edited, reactions taken back; "a2" and "a1" share a time.
@@ -107,12 +110,33 @@ describe('mergeHistory', () => {
         message('b', 'c1', { timestamp: 2000, text: 'after the edit', reactions: {} }),
       ]);
 
-    const messages = store.getState().messages;
-    expect(messages.map(({ id }) => id)).toEqual(['a1', 'a2', 'other', 'b', 'live']);
+    const { messagesByRoom } = store.getState();
+    const messages = allMessages(messagesByRoom);
+    expect(messagesByRoom.c1?.map(({ id }) => id)).toEqual(['a1', 'a2', 'b', 'live']);
+    expect(messagesByRoom.c2?.map(({ id }) => id)).toEqual(['other']);
     expect(messages.find(({ id }) => id === 'a1')?.channelId).toBe('c1');
     expect(messages.find(({ id }) => id === 'b')).toEqual(
       message('b', 'c1', { timestamp: 2000, text: 'after the edit' }),
     );
+  });
+
+  it('moves a message held in another room to the room of the page: no id is held twice', () => {
+    const store = createTestStore();
+    store.setState({
+      messagesByRoom: groupByRoom([message('m1', 'c2'), message('m2', 'c2', { timestamp: 2000 })]),
+    });
+
+    store.getState().mergeHistory('c1', [message('m1', 'c1', { text: 'moved' })]);
+
+    expect(store.getState().messagesByRoom).toEqual({
+      c2: [message('m2', 'c2', { timestamp: 2000 })],
+      c1: [message('m1', 'c1', { text: 'moved' })],
+    });
+
+    store.getState().deleteMessage('m2');
+    expect(store.getState().messagesByRoom).toEqual({
+      c1: [message('m1', 'c1', { text: 'moved' })],
+    });
   });
 
   it('keeps what the page does not carry, such as reactions', () => {
@@ -120,15 +144,19 @@ describe('mergeHistory', () => {
     const reactions = {
       '🔥': { emoji: '🔥', count: 2, me: true, users: [{ id: 'me', name: 'Al', avatar: '' }] },
     };
-    store.setState({ messages: [message('m1', 'c1', { reactions })] });
+    store.setState({ messagesByRoom: groupByRoom([message('m1', 'c1', { reactions })]) });
     store.getState().mergeHistory('c1', [message('m1', 'c1', { text: 'edited' })]);
 
-    expect(store.getState().messages).toEqual([message('m1', 'c1', { text: 'edited', reactions })]);
+    expect(allMessages(store.getState().messagesByRoom)).toEqual([
+      message('m1', 'c1', { text: 'edited', reactions }),
+    ]);
   });
 
   it('leaves the state untouched when the page holds nothing new', () => {
     const store = createTestStore();
-    store.setState({ messages: [message('m1', 'c1'), message('m2', 'c1', { timestamp: 2000 })] });
+    store.setState({
+      messagesByRoom: groupByRoom([message('m1', 'c1'), message('m2', 'c1', { timestamp: 2000 })]),
+    });
     const before = store.getState();
 
     store.getState().mergeHistory('c1', [message('m2', 'c1', { timestamp: 2000, reactions: {} })]);
@@ -138,13 +166,13 @@ describe('mergeHistory', () => {
 
   it('keeps only the newest 800 messages of all rooms', () => {
     const store = createTestStore();
-    store.setState({ activeRoom: 'a', messages: roomMessages('a', 790, 1000) });
+    store.setState({ activeRoom: 'a', messagesByRoom: groupByRoom(roomMessages('a', 790, 1000)) });
 
     store.getState().mergeHistory('b', roomMessages('b', 20, 0));
 
-    const messages = store.getState().messages;
-    expect(messages).toHaveLength(MESSAGE_LIST_LIMIT);
-    expect(messages.slice(0, 10).map(({ id }) => id)).toEqual(
+    const { messagesByRoom } = store.getState();
+    expect(allMessages(messagesByRoom)).toHaveLength(MESSAGE_LIST_LIMIT);
+    expect(messagesByRoom.b?.map(({ id }) => id)).toEqual(
       roomMessages('b', 20)
         .slice(10)
         .map(({ id }) => id),
@@ -158,7 +186,7 @@ describe('mergeHistory', () => {
 
     store.getState().mergeHistory('c1', [...roomMessages('c1', 3, 100), live]);
 
-    expect(store.getState().messages.map(({ id }) => id)).toEqual([
+    expect(allMessages(store.getState().messagesByRoom).map(({ id }) => id)).toEqual([
       'c1-0000',
       'c1-0001',
       'c1-0002',
@@ -171,7 +199,7 @@ describe('prependMessages', () => {
   it('adds only unknown messages, sorts, and records whether older ones remain', () => {
     const store = createTestStore();
     const held = roomMessages('c1', 3, 100);
-    store.setState({ messages: held });
+    store.setState({ messagesByRoom: groupByRoom(held) });
     const heldAgain = message('c1-0000', 'c1', { timestamp: 100, text: 'not taken' });
 
     store
@@ -179,9 +207,12 @@ describe('prependMessages', () => {
       .prependMessages('c1', [message('old', 'x', { timestamp: 50 }), heldAgain], true);
 
     const state = store.getState();
-    expect(state.messages.map(({ id }) => id)).toEqual(['old', ...held.map(({ id }) => id)]);
-    expect(state.messages[0]?.channelId).toBe('c1');
-    expect(state.messages[1]).toBe(held[0]);
+    expect(allMessages(state.messagesByRoom).map(({ id }) => id)).toEqual([
+      'old',
+      ...held.map(({ id }) => id),
+    ]);
+    expect(allMessages(state.messagesByRoom)[0]?.channelId).toBe('c1');
+    expect(allMessages(state.messagesByRoom)[1]).toBe(held[0]);
     expect(state.historyLoadedAll).toEqual({ c1: false });
 
     store.getState().prependMessages('c1', [], false);
@@ -190,10 +221,10 @@ describe('prependMessages', () => {
 
   it('never trims, even far past the limit', () => {
     const store = createTestStore();
-    store.setState({ messages: roomMessages('c1', MESSAGE_LIST_LIMIT, 1000) });
+    store.setState({ messagesByRoom: groupByRoom(roomMessages('c1', MESSAGE_LIST_LIMIT, 1000)) });
 
     store.getState().prependMessages('c1', roomMessages('old', 50, 0), true);
 
-    expect(store.getState().messages).toHaveLength(MESSAGE_LIST_LIMIT + 50);
+    expect(allMessages(store.getState().messagesByRoom)).toHaveLength(MESSAGE_LIST_LIMIT + 50);
   });
 });

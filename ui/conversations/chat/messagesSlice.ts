@@ -1,6 +1,24 @@
 import type { MessageRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
+import {
+  countMessages,
+  locateMessage,
+  messagesOfRoom,
+  withHeldMessage,
+  withRoomMessages,
+  type HeldMessage,
+  type MessagesByRoom,
+} from '../../core/store/roomMessages';
 import { keepIfEqual, withEntry } from '../../core/store/stateChanges';
+
+export interface MessagesState {
+  /** Keyed by room id: no older history to load. */
+  historyLoadedAll: Record<string, boolean>;
+}
+
+export function initialMessagesState(): MessagesState {
+  return { historyLoadedAll: {} };
+}
 
 export interface MessagesActions {
   /** Adds a live or sent message; a second copy of the same id changes nothing. */
@@ -20,13 +38,12 @@ export interface MessagesActions {
 }
 
 declare module '../../core/store/slice' {
-  // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
-  interface AppStore extends MessagesActions {}
+  interface AppStore extends MessagesState, MessagesActions {}
 }
 
-/** Past this many messages, {@link MessagesActions.addMessage} trims the other rooms. */
+/** Past this many messages in all rooms, {@link MessagesActions.addMessage} trims the other rooms. */
 export const MESSAGE_LIST_LIMIT = 800;
-/** How many messages of the rooms not shown survive a trim. */
+/** How many messages of the rooms not shown survive a trim, all those rooms together. */
 export const OTHER_ROOMS_KEPT = 400;
 
 /** Chronological order within a room: by time, then by id. */
@@ -37,15 +54,58 @@ export function compareMessages(a: MessageRecord, b: MessageRecord): number {
 }
 
 /**
- * The list held near its limit: the active room's messages are all kept, the other rooms keep
- * only their newest messages, and only when they are more than their share.
+ * The rooms held near their limit: past 800 messages in all, the active room's are all kept
+ * and the other rooms together keep only their newest 400, and only when they hold more.
  */
-function trimmed(messages: MessageRecord[], activeRoom: string | null): MessageRecord[] {
-  if (messages.length <= MESSAGE_LIST_LIMIT) return messages;
-  const active = messages.filter((message) => message.channelId === activeRoom);
-  const others = messages.filter((message) => message.channelId !== activeRoom);
-  if (others.length <= OTHER_ROOMS_KEPT) return messages;
-  return [...others.sort(compareMessages).slice(-OTHER_ROOMS_KEPT), ...active];
+function trimmed(byRoom: MessagesByRoom, activeRoom: string | null): MessagesByRoom {
+  if (countMessages(byRoom) <= MESSAGE_LIST_LIMIT) return byRoom;
+  const others = Object.keys(byRoom).filter((roomId) => roomId !== activeRoom);
+  const othersCount = others.reduce(
+    (sum, roomId) => sum + messagesOfRoom(byRoom, roomId).length,
+    0,
+  );
+  return othersCount <= OTHER_ROOMS_KEPT ? byRoom : keepNewest(byRoom, others, OTHER_ROOMS_KEPT);
+}
+
+/** Only the newest 800 messages of all rooms, each room in time order. */
+function newestOfAll(byRoom: MessagesByRoom): MessagesByRoom {
+  const sorted = sortedRooms(byRoom);
+  return countMessages(sorted) <= MESSAGE_LIST_LIMIT
+    ? sorted
+    : keepNewest(sorted, Object.keys(sorted), MESSAGE_LIST_LIMIT);
+}
+
+/**
+ * The given rooms in time order, together keeping only their newest `keep` messages: each
+ * loses the messages older than the oldest one kept. A room that keeps none goes.
+ */
+function keepNewest(byRoom: MessagesByRoom, roomIds: string[], keep: number): MessagesByRoom {
+  const rooms = roomIds.map((roomId): [string, MessageRecord[]] => {
+    const list = messagesOfRoom(byRoom, roomId);
+    return [roomId, isSorted(list) ? list : [...list].sort(compareMessages)];
+  });
+  const all = rooms.flatMap(([, list]) => list).sort(compareMessages);
+  const oldestKept = all[all.length - keep];
+  const result = new Map(Object.entries(byRoom));
+  let changed = false;
+  for (const [roomId, list] of rooms) {
+    const firstKept = oldestKept
+      ? list.findIndex((message) => compareMessages(message, oldestKept) >= 0)
+      : 0;
+    if (firstKept === -1) result.delete(roomId);
+    else result.set(roomId, firstKept === 0 ? list : list.slice(firstKept));
+    changed ||= result.get(roomId) !== messagesOfRoom(byRoom, roomId);
+  }
+  return changed ? Object.fromEntries(result) : byRoom;
+}
+
+/** Every room in time order; rooms already in order keep their lists. */
+function sortedRooms(byRoom: MessagesByRoom): MessagesByRoom {
+  let result = byRoom;
+  for (const [roomId, list] of Object.entries(byRoom)) {
+    if (!isSorted(list)) result = { ...result, [roomId]: [...list].sort(compareMessages) };
+  }
+  return result;
 }
 
 /** Without an empty reaction map: a message without reactions has none at all. */
@@ -82,51 +142,86 @@ function isSorted(messages: MessageRecord[]): boolean {
   });
 }
 
+/** The room of every held message by its id, except the messages of one room. */
+function roomsOutside(byRoom: MessagesByRoom, roomId: string): Map<string, string> {
+  const rooms = new Map<string, string>();
+  for (const [otherRoom, list] of Object.entries(byRoom)) {
+    if (otherRoom !== roomId) for (const { id } of list) rooms.set(id, otherRoom);
+  }
+  return rooms;
+}
+
+/**
+ * The rooms with a page of one room merged in: a message held (in whatever room) takes the
+ * page's fields and belongs to the page's room from then on; a new one is added to that room.
+ */
+function withPageMerged(byRoom: MessagesByRoom, roomId: string, page: MessageRecord[]) {
+  const room = [...messagesOfRoom(byRoom, roomId)];
+  const indexById = new Map(room.map(({ id }, i) => [id, i]));
+  let elsewhere: Map<string, string> | undefined;
+  const leaving: HeldMessage[] = [];
+  let changed = false;
+  for (const pageMessage of page) {
+    const incoming = { ...pageMessage, channelId: roomId };
+    const index = indexById.get(incoming.id);
+    const stored = index === undefined ? undefined : room[index];
+    if (index !== undefined && stored) {
+      const merged = overwritten(stored, incoming);
+      if (merged !== stored) {
+        room[index] = merged;
+        changed = true;
+      }
+      continue;
+    }
+    elsewhere ??= roomsOutside(byRoom, roomId);
+    const heldIn = elsewhere.get(incoming.id);
+    const held = heldIn === undefined ? undefined : locateMessage(byRoom, incoming.id);
+    if (held) leaving.push(held);
+    const message = held ? overwritten(held.message, incoming) : withoutEmptyReactions(incoming);
+    indexById.set(incoming.id, room.push(message) - 1);
+    changed = true;
+  }
+  if (!changed) return byRoom;
+  let result = withRoomMessages(byRoom, roomId, room);
+  for (const from of new Set(leaving.map((held) => held.roomId))) {
+    const gone = new Set(leaving.filter((held) => held.roomId === from).map(({ index }) => index));
+    const rest = messagesOfRoom(result, from).filter((_, i) => !gone.has(i));
+    result = withRoomMessages(result, from, rest);
+  }
+  return result;
+}
+
 export const createMessagesSlice: SliceCreator<MessagesActions> = (set) => ({
   addMessage: (message) =>
-    set((state) =>
-      state.messages.some(({ id }) => id === message.id)
-        ? state
-        : { messages: trimmed([...state.messages, message], state.activeRoom) },
-    ),
+    set((state) => {
+      if (locateMessage(state.messagesByRoom, message.id)) return state;
+      const room = messagesOfRoom(state.messagesByRoom, message.channelId);
+      const byRoom = withRoomMessages(state.messagesByRoom, message.channelId, [...room, message]);
+      return { messagesByRoom: trimmed(byRoom, state.activeRoom) };
+    }),
 
   mergeHistory: (roomId, page) =>
     set((state) => {
-      const indexById = new Map(state.messages.map(({ id }, i) => [id, i]));
-      const messages = [...state.messages];
-      let changed = false;
-      for (const pageMessage of page) {
-        const incoming = { ...pageMessage, channelId: roomId };
-        const index = indexById.get(incoming.id);
-        const stored = index === undefined ? undefined : messages[index];
-        if (index === undefined || !stored) {
-          indexById.set(incoming.id, messages.push(withoutEmptyReactions(incoming)) - 1);
-          changed = true;
-          continue;
-        }
-        const merged = overwritten(stored, incoming);
-        if (merged !== stored) {
-          messages[index] = merged;
-          changed = true;
-        }
-      }
-      if (!changed && isSorted(messages) && messages.length <= MESSAGE_LIST_LIMIT) return state;
-      return { messages: messages.sort(compareMessages).slice(-MESSAGE_LIST_LIMIT) };
+      const messagesByRoom = newestOfAll(withPageMerged(state.messagesByRoom, roomId, page));
+      return messagesByRoom === state.messagesByRoom ? state : { messagesByRoom };
     }),
 
   prependMessages: (roomId, page, hasMore) =>
     set((state) => {
-      const known = new Set(state.messages.map(({ id }) => id));
+      const known = new Set(
+        Object.values(state.messagesByRoom).flatMap((list) => list.map(({ id }) => id)),
+      );
       const added = page.filter(({ id }) => !known.has(id) && known.add(id));
       const historyLoadedAll = withEntry(state.historyLoadedAll, roomId, !hasMore);
       if (added.length === 0) {
         return historyLoadedAll === state.historyLoadedAll ? state : { historyLoadedAll };
       }
-      const messages = [
-        ...state.messages,
+      const room = [
+        ...messagesOfRoom(state.messagesByRoom, roomId),
         ...added.map((message) => withoutEmptyReactions({ ...message, channelId: roomId })),
       ];
-      return { messages: messages.sort(compareMessages), historyLoadedAll };
+      const byRoom = withRoomMessages(state.messagesByRoom, roomId, room);
+      return { messagesByRoom: sortedRooms(byRoom), historyLoadedAll };
     }),
 
   setHistoryLoadedAll: (roomId, done) =>
@@ -137,18 +232,20 @@ export const createMessagesSlice: SliceCreator<MessagesActions> = (set) => ({
 
   editMessage: (messageId, text) =>
     set((state) => {
-      const index = state.messages.findIndex(({ id }) => id === messageId);
-      const message = state.messages[index];
-      if (!message || message.text === text) return state;
-      const messages = [...state.messages];
-      messages[index] = { ...message, text };
-      return { messages };
+      const held = locateMessage(state.messagesByRoom, messageId);
+      if (!held || held.message.text === text) return state;
+      return {
+        messagesByRoom: withHeldMessage(state.messagesByRoom, held, { ...held.message, text }),
+      };
     }),
 
   deleteMessage: (messageId) =>
-    set((state) =>
-      state.messages.some(({ id }) => id === messageId)
-        ? { messages: state.messages.filter(({ id }) => id !== messageId) }
-        : state,
-    ),
+    set((state) => {
+      const held = locateMessage(state.messagesByRoom, messageId);
+      if (!held) return state;
+      const rest = messagesOfRoom(state.messagesByRoom, held.roomId).filter(
+        ({ id }) => id !== messageId,
+      );
+      return { messagesByRoom: withRoomMessages(state.messagesByRoom, held.roomId, rest) };
+    }),
 });

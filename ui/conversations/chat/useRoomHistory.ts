@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { messagesOfRoom } from '../../core/store/roomMessages';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 
@@ -54,7 +55,7 @@ export function useRoomHistory(roomId: string): RoomHistory {
   const loadOlder = useCallback(async () => {
     const state = store.getState();
     if (olderInFlight.current || ownEntry(state.historyLoadedAll, roomId) === true) return;
-    if (!state.messages.some((message) => message.channelId === roomId)) return;
+    if (messagesOfRoom(state.messagesByRoom, roomId).length === 0) return;
     olderInFlight.current = true;
     setOlderPage('loading');
     const loaded = await state.loadOlderHistory(roomId);

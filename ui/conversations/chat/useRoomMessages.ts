@@ -1,16 +1,13 @@
 import { useEffect, useState } from 'react';
 import type { MessageRecord } from '../../core/store/records';
+import { messagesOfRoom, type MessagesByRoom } from '../../core/store/roomMessages';
 import { useAppStoreApi } from '../../core/store/storeContext';
 
 export interface RoomMessages {
   /** The room's messages in list order. */
   room: MessageRecord[];
   /** Every room's messages: replies may answer a message of any room. */
-  all: MessageRecord[];
-}
-
-function messagesOf(all: MessageRecord[], roomId: string): MessageRecord[] {
-  return all.filter((message) => message.channelId === roomId);
+  all: MessagesByRoom;
 }
 
 function sameMessages(a: MessageRecord[], b: MessageRecord[]): boolean {
@@ -25,24 +22,24 @@ function sameMessages(a: MessageRecord[], b: MessageRecord[]): boolean {
 export function useRoomMessages(roomId: string): RoomMessages {
   const store = useAppStoreApi();
   const [messages, setMessages] = useState<RoomMessages & { roomId: string }>(() => {
-    const all = store.getState().messages;
-    return { roomId, all, room: messagesOf(all, roomId) };
+    const all = store.getState().messagesByRoom;
+    return { roomId, all, room: messagesOfRoom(all, roomId) };
   });
 
   useEffect(() => {
     let frame = 0;
     const take = () => {
       frame = 0;
-      const all = store.getState().messages;
+      const all = store.getState().messagesByRoom;
       setMessages((current) => {
         if (current.all === all && current.roomId === roomId) return current;
-        const room = messagesOf(all, roomId);
+        const room = messagesOfRoom(all, roomId);
         const kept = current.roomId === roomId && sameMessages(current.room, room);
         return { roomId, all, room: kept ? current.room : room };
       });
     };
     const unsubscribe = store.subscribe((state, previous) => {
-      if (state.messages !== previous.messages && frame === 0) {
+      if (state.messagesByRoom !== previous.messagesByRoom && frame === 0) {
         frame = requestAnimationFrame(take);
       }
     });
@@ -56,6 +53,6 @@ export function useRoomMessages(roomId: string): RoomMessages {
 
   if (messages.roomId === roomId) return messages;
   // A new room is drawn from the store at once, before the subscription catches up.
-  const all = store.getState().messages;
-  return { all, room: messagesOf(all, roomId) };
+  const all = store.getState().messagesByRoom;
+  return { all, room: messagesOfRoom(all, roomId) };
 }

@@ -10,6 +10,7 @@ import { ME, startTestGateway } from '../../app/testing/gatewayHarness';
 import { channel, member, message, server } from '../../core/testing/records';
 import { ChatPanel } from '../chat/ChatPanel';
 import type { ChatHost } from './chatHost';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const NOW = new Date(2025, 0, 15, 12, 0, 0).getTime();
 const ROOM = 'general';
@@ -63,7 +64,7 @@ function renderPanel({
     activeServerId: 's1',
     activeRoom: ROOM,
     serverMembers: { s1: members },
-    messages,
+    messagesByRoom: groupByRoom(messages),
   });
   const panelIn = (roomId: string) => (
     <AppStoreProvider store={store}>

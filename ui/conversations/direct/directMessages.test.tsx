@@ -4,8 +4,9 @@ import { createTestStore } from '../../app/testing/testStore';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import type { FriendProfile } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
-import { message } from '../../core/testing/records';
+import { message, allMessages } from '../../core/testing/records';
 import { DirectMessageList } from './DirectMessageList';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const me = { id: 'u1', name: 'Ann', avatar: '', avatarFrame: '', banner: '' };
 const bo: FriendProfile = { id: 'u2', name: 'Bo', avatar: '', avatarFrame: '' };
@@ -56,7 +57,7 @@ describe('the direct-message list', () => {
     ['own messages, also from another device', fromBo(5, { isSelf: true, userId: 'u1' }), null],
   ])('badges %s', (_case, messages, badge) => {
     const store = storeWith();
-    store.setState({ messages, lastRead: { [ROOM_BO]: 1000 } });
+    store.setState({ messagesByRoom: groupByRoom(messages), lastRead: { [ROOM_BO]: 1000 } });
     renderList(store);
     const shown = within(entry('Bo')).queryByText(/^\d+\+?$/);
     expect(shown?.textContent ?? null).toBe(badge);
@@ -64,7 +65,7 @@ describe('the direct-message list', () => {
 
   it('counts only messages newer than the read mark, and none for the open room', () => {
     const store = storeWith();
-    store.setState({ messages: fromBo(4), lastRead: { [ROOM_BO]: 2001 } });
+    store.setState({ messagesByRoom: groupByRoom(fromBo(4)), lastRead: { [ROOM_BO]: 2001 } });
     renderList(store);
     expect(entry('Bo')).toHaveTextContent(/Bo2$/);
 
@@ -119,7 +120,7 @@ describe('direct-message actions', () => {
     store.getState().addMessage(message('m9', ROOM_BO, { isSelf: true }));
 
     expect(sendDMMessage).toHaveBeenCalledExactlyOnceWith(ROOM_BO, 'привет', 'm1');
-    expect(store.getState().messages).toEqual([
+    expect(allMessages(store.getState().messagesByRoom)).toEqual([
       {
         id: 'm9',
         userId: 'u1',
@@ -142,7 +143,7 @@ describe('direct-message actions', () => {
     await store.getState().sendDirectMessage(ROOM_BO, 'привет', '');
 
     expect(sendDMMessage).toHaveBeenCalledExactlyOnceWith(ROOM_BO, 'привет', undefined);
-    expect(store.getState().messages).toEqual([]);
+    expect(allMessages(store.getState().messagesByRoom)).toEqual([]);
     expect(console.error).toHaveBeenCalledWith('Error sending DM:', expect.any(Error));
   });
 

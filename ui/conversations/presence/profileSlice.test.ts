@@ -3,6 +3,7 @@ import type { AppState } from '../../core/store/state';
 import type { UserReply } from '../../core/service/api/accounts';
 import { message } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const bo = { id: 'u2', name: 'Bo', avatar: 'bo.png', avatarFrame: 'gold' };
 const cy = { id: 'u3', name: 'Cy', avatar: 'cy.png', avatarFrame: '' };
@@ -31,7 +32,9 @@ function storeKnowingBo() {
     usersInRoom: [bo],
     serverMembers: { s1: [member(cy)], s2: [member(bo)] },
     globalVoiceStates: { u2: { roomId: 'v1', name: 'Bo', avatar: 'bo.png', frame: 'gold' } },
-    messages: [message('m1', 'c1', { userId: 'u2', name: 'Bo', avatar: 'bo.png' })],
+    messagesByRoom: groupByRoom([
+      message('m1', 'c1', { userId: 'u2', name: 'Bo', avatar: 'bo.png' }),
+    ]),
   };
   store.setState(state);
   return store;
@@ -57,7 +60,7 @@ describe('applyUserProfileChange', () => {
     expect(after.globalVoiceStates).toEqual({
       u2: { roomId: 'v1', name: 'Bob', avatar: 'bob.png', frame: '' },
     });
-    expect(after.messages).toBe(before.messages);
+    expect(after.messagesByRoom).toBe(before.messagesByRoom);
   });
 
   it('keeps the name and avatar a change leaves empty, and always takes the frame', () => {

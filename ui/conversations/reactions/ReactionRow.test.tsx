@@ -2,9 +2,10 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import type { MessageRecord } from '../../core/store/records';
 import { AppStoreProvider } from '../../core/store/storeContext';
 import { ME } from '../../app/testing/gatewayHarness';
-import { channel, member, message, server } from '../../core/testing/records';
+import { channel, member, message, server, allMessages } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { ChatPanel } from '../chat/ChatPanel';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const al = { id: 'me', name: 'Al', avatar: '' };
 
@@ -49,7 +50,7 @@ async function renderPanel() {
     serverMembers: {
       s1: [member('u2', { name: 'Bo', serverNick: 'Боря' }), member('me', { name: 'Al' })],
     },
-    messages,
+    messagesByRoom: groupByRoom(messages),
   });
   render(
     <AppStoreProvider store={store}>
@@ -129,7 +130,10 @@ describe('reaction row', () => {
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: '😂' }));
     expect(addReaction).toHaveBeenCalledWith('m2', '😂');
     expect(screen.queryByRole('dialog')).toBeNull();
-    expect(store.getState().messages[1]?.reactions?.['😂']).toMatchObject({ count: 1, me: true });
+    expect(allMessages(store.getState().messagesByRoom)[1]?.reactions?.['😂']).toMatchObject({
+      count: 1,
+      me: true,
+    });
   });
 
   it('the add button closes its own open picker', async () => {

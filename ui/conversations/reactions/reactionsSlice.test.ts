@@ -1,9 +1,10 @@
 // @vitest-environment node
 import { RequestError } from '../../core/service/requestError';
 import type { ReactionEntry } from '../../core/store/records';
-import { message } from '../../core/testing/records';
+import { message, allMessages } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { MAX_LISTED_REACTORS } from '../../core/service/api/wireMapping';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const ME = { id: 'me', name: 'Al', avatar: '', avatarFrame: '', banner: '' };
 
@@ -15,13 +16,16 @@ function storeWithReactions(reactions?: Record<string, ReactionEntry>) {
   const store = createTestStore();
   store.setState({
     currentUser: ME,
-    messages: [message('m0', 'c1'), message('m1', 'c1', reactions ? { reactions } : {})],
+    messagesByRoom: groupByRoom([
+      message('m0', 'c1'),
+      message('m1', 'c1', reactions ? { reactions } : {}),
+    ]),
   });
   return store;
 }
 
 const reactionsOf = (store: ReturnType<typeof createTestStore>) =>
-  store.getState().messages[1]?.reactions;
+  allMessages(store.getState().messagesByRoom)[1]?.reactions;
 
 /** User n's reaction with the emoji to the message "m1", as the gateway announces it. */
 function added(n: number, emoji = '👍') {
@@ -92,7 +96,7 @@ describe('applyReactionRemoved', () => {
       '👍': { emoji: '👍', count: 1, me: false, users: [reactor(1)] },
     });
     store.getState().applyReactionRemoved({ message_id: 'm1', emoji: '👍', user_id: 'u1' });
-    expect(store.getState().messages[1]).toEqual(message('m1', 'c1'));
+    expect(allMessages(store.getState().messagesByRoom)[1]).toEqual(message('m1', 'c1'));
   });
 
   it('lowers a count larger than its list by one', () => {
@@ -134,9 +138,9 @@ describe('toggleReaction', () => {
     const store = createTestStore({ api: { removeReaction, addReaction } });
     store.setState({
       currentUser: ME,
-      messages: [message('m1', 'c1', { reactions: { '👍': mine } })],
+      messagesByRoom: groupByRoom([message('m1', 'c1', { reactions: { '👍': mine } })]),
     });
-    const entry = () => store.getState().messages[0]?.reactions?.['👍'];
+    const entry = () => allMessages(store.getState().messagesByRoom)[0]?.reactions?.['👍'];
     return { store, entry, removeReaction, addReaction };
   }
 
@@ -171,7 +175,7 @@ describe('toggleReaction', () => {
     await store.getState().toggleReaction('m1', '🔥');
 
     expect(addReaction).toHaveBeenCalledWith('m1', '🔥');
-    expect(store.getState().messages[0]?.reactions?.['🔥']).toEqual({
+    expect(allMessages(store.getState().messagesByRoom)[0]?.reactions?.['🔥']).toEqual({
       emoji: '🔥',
       count: 1,
       me: true,

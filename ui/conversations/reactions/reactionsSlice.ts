@@ -1,5 +1,6 @@
 import { serviceErrorText } from '../../core/service/requestError';
 import type { MessageRecord, ReactionEntry, ReactionUser } from '../../core/store/records';
+import { locateMessage, withHeldMessage, type MessagesByRoom } from '../../core/store/roomMessages';
 import type { SliceCreator } from '../../core/store/slice';
 import { ownEntry, withoutKey } from '../../core/store/stateChanges';
 import { MAX_LISTED_REACTORS } from '../../core/service/api/wireMapping';
@@ -62,29 +63,26 @@ function withRemoval(reactions: Reactions, userId: string, emoji: string, isMe: 
   return { ...reactions, [emoji]: { ...entry, count, me: isMe ? false : entry.me, users } };
 }
 
-/** The message list with one message's reactions replaced; the same list when they are unchanged. */
+/** The rooms with one message's reactions replaced; the same rooms when they are unchanged. */
 function withReactions(
-  messages: MessageRecord[],
+  byRoom: MessagesByRoom,
   messageId: string,
   change: (reactions: Reactions) => Reactions,
-): MessageRecord[] {
-  const index = messages.findIndex(({ id }) => id === messageId);
-  const message = messages[index];
-  if (!message) return messages;
-  const before = message.reactions ?? {};
+): MessagesByRoom {
+  const held = locateMessage(byRoom, messageId);
+  if (!held) return byRoom;
+  const before = held.message.reactions ?? {};
   const after = change(before);
-  if (after === before) return messages;
-  const updated: MessageRecord = { ...message, reactions: after };
+  if (after === before) return byRoom;
+  const updated: MessageRecord = { ...held.message, reactions: after };
   // A message without reactions has no reaction map at all.
   if (Object.keys(after).length === 0) delete updated.reactions;
-  const next = [...messages];
-  next[index] = updated;
-  return next;
+  return withHeldMessage(byRoom, held, updated);
 }
 
 /** True when the user's own mark is on the message's reaction with the emoji. */
-function hasReacted(messages: MessageRecord[], messageId: string, emoji: string): boolean {
-  const reactions = messages.find(({ id }) => id === messageId)?.reactions;
+function hasReacted(byRoom: MessagesByRoom, messageId: string, emoji: string): boolean {
+  const reactions = locateMessage(byRoom, messageId)?.message.reactions;
   return reactions !== undefined && ownEntry(reactions, emoji)?.me === true;
 }
 
@@ -93,29 +91,29 @@ export const createReactionsSlice: SliceCreator<ReactionsActions> = (set, get, {
     set((state) => {
       const isMe = state.currentUser?.id === user_id;
       const reactor = { id: user_id, name, avatar };
-      const messages = withReactions(state.messages, message_id, (reactions) =>
+      const messagesByRoom = withReactions(state.messagesByRoom, message_id, (reactions) =>
         withAddition(reactions, reactor, emoji, isMe),
       );
-      return messages === state.messages ? state : { messages };
+      return messagesByRoom === state.messagesByRoom ? state : { messagesByRoom };
     }),
 
   applyReactionRemoved: ({ message_id, emoji, user_id }) =>
     set((state) => {
       const isMe = state.currentUser?.id === user_id;
-      const messages = withReactions(state.messages, message_id, (reactions) =>
+      const messagesByRoom = withReactions(state.messagesByRoom, message_id, (reactions) =>
         withRemoval(reactions, user_id, emoji, isMe),
       );
-      return messages === state.messages ? state : { messages };
+      return messagesByRoom === state.messagesByRoom ? state : { messagesByRoom };
     }),
 
   async toggleReaction(messageId, emoji) {
-    const { currentUser, messages } = get();
+    const { currentUser, messagesByRoom } = get();
     if (!currentUser) return;
     const reaction = { message_id: messageId, emoji, user_id: currentUser.id };
     const add = () =>
       get().applyReactionAdded({ ...reaction, name: currentUser.name, avatar: currentUser.avatar });
     const remove = () => get().applyReactionRemoved(reaction);
-    const reacted = hasReacted(messages, messageId, emoji);
+    const reacted = hasReacted(messagesByRoom, messageId, emoji);
     // The service's own event for this change then finds it made already.
     if (reacted) remove();
     else add();

@@ -10,8 +10,6 @@ export type ChannelType = 'text' | 'voice';
 
 export type PresenceStatus = 'online' | 'dnd' | 'offline';
 
-export type CloseBehavior = 'tray' | 'exit';
-
 export type Language = 'ru' | 'en';
 
 export type Theme = 'dark' | 'light';

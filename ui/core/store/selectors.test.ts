@@ -8,6 +8,7 @@ import {
   selectUnreadByRoom,
 } from './selectors';
 import { initialAppState } from './state';
+import { groupByRoom } from './roomMessages';
 
 describe('the active server', () => {
   const servers = [server('s1', [channel('c1')]), server('s2')];
@@ -42,12 +43,12 @@ describe('the unread rule', () => {
 });
 
 describe('unread counts of rooms', () => {
-  const messages = [
+  const messagesByRoom = groupByRoom([
     message('m1', 'a', { timestamp: 100 }),
     message('m2', 'a', { timestamp: 200 }),
     message('m3', 'a', { timestamp: 300, isSelf: true }),
     message('m4', 'dm_u1_u2', { timestamp: 100 }),
-  ];
+  ]);
 
   it.each([
     ['a room read up to the first message', 'a', null, 1],
@@ -55,17 +56,17 @@ describe('unread counts of rooms', () => {
     ['the open room', 'a', 'a', 0],
     ['a room without messages', 'b', null, 0],
   ])('counts %s', (_case, roomId, activeRoom, count) => {
-    expect(selectRoomUnreadCount({ messages, lastRead: { a: 100 }, activeRoom }, roomId)).toBe(
-      count,
-    );
+    expect(
+      selectRoomUnreadCount({ messagesByRoom, lastRead: { a: 100 }, activeRoom }, roomId),
+    ).toBe(count);
   });
 
   it('counts once for as long as the messages and read marks stay the same', () => {
     const lastRead = { a: 100 };
 
-    expect(selectUnreadByRoom({ messages, lastRead })).toBe(
-      selectUnreadByRoom({ messages, lastRead }),
+    expect(selectUnreadByRoom({ messagesByRoom, lastRead })).toBe(
+      selectUnreadByRoom({ messagesByRoom, lastRead }),
     );
-    expect(selectUnreadByRoom({ messages, lastRead: { a: 150 } }).get('a')).toBe(1);
+    expect(selectUnreadByRoom({ messagesByRoom, lastRead: { a: 150 } }).get('a')).toBe(1);
   });
 });

@@ -1,5 +1,6 @@
 import type { ChannelRecord, MessageRecord, ServerRecord } from './records';
 import type { AppState } from './state';
+import { ownEntry } from './stateChanges';
 
 const NO_CHANNELS: ChannelRecord[] = [];
 
@@ -14,42 +15,73 @@ export function selectActiveChannels(state: AppState): ChannelRecord[] {
 
 /** Someone else's message newer than the reader's read mark of its room. */
 export function isUnread(message: MessageRecord, lastRead: AppState['lastRead']): boolean {
-  return !message.isSelf && message.timestamp > (lastRead[message.channelId] ?? 0);
+  return isUnreadAfter(message, lastRead[message.channelId] ?? 0);
+}
+
+function isUnreadAfter(message: MessageRecord, readAt: number): boolean {
+  return !message.isSelf && message.timestamp > readAt;
+}
+
+/** Unread counts by room list, kept with the read mark they were counted against. */
+const roomCounts = new WeakMap<MessageRecord[], { readAt: number; count: number }>();
+
+/**
+ * Unread messages in one room's list against the room's read mark. The count is kept until
+ * the list or the mark changes, so every badge of the interface shares one count per store
+ * change, and a change in one room recounts that room only.
+ */
+function unreadIn(list: MessageRecord[], readAt: number): number {
+  const known = roomCounts.get(list);
+  if (known?.readAt === readAt) return known.count;
+  let count = 0;
+  for (const message of list) {
+    if (isUnreadAfter(message, readAt)) count += 1;
+  }
+  roomCounts.set(list, { readAt, count });
+  return count;
+}
+
+function roomUnread(
+  { messagesByRoom, lastRead }: Pick<AppState, 'messagesByRoom' | 'lastRead'>,
+  roomId: string,
+): number {
+  const list = ownEntry(messagesByRoom, roomId);
+  return list ? unreadIn(list, ownEntry(lastRead, roomId) ?? 0) : 0;
 }
 
 const NO_UNREAD: ReadonlyMap<string, number> = new Map();
 let unreadMemo: {
-  messages: AppState['messages'];
+  messagesByRoom: AppState['messagesByRoom'];
   lastRead: AppState['lastRead'];
   counts: ReadonlyMap<string, number>;
-} = { messages: [], lastRead: {}, counts: NO_UNREAD };
+} = { messagesByRoom: {}, lastRead: {}, counts: NO_UNREAD };
 
 /**
- * How many unread messages each room holds, counted in one pass over the messages. The
- * counts are kept until the messages or the read marks change, so every badge of the
- * interface shares one count per store change.
+ * How many unread messages each room holds; rooms without any are left out. The map is kept
+ * until the messages or the read marks change.
  */
-export function selectUnreadByRoom({
-  messages,
-  lastRead,
-}: Pick<AppState, 'messages' | 'lastRead'>): ReadonlyMap<string, number> {
-  if (unreadMemo.messages === messages && unreadMemo.lastRead === lastRead) {
+export function selectUnreadByRoom(
+  state: Pick<AppState, 'messagesByRoom' | 'lastRead'>,
+): ReadonlyMap<string, number> {
+  if (
+    unreadMemo.messagesByRoom === state.messagesByRoom &&
+    unreadMemo.lastRead === state.lastRead
+  ) {
     return unreadMemo.counts;
   }
   const counts = new Map<string, number>();
-  for (const message of messages) {
-    if (isUnread(message, lastRead)) {
-      counts.set(message.channelId, (counts.get(message.channelId) ?? 0) + 1);
-    }
+  for (const roomId of Object.keys(state.messagesByRoom)) {
+    const count = roomUnread(state, roomId);
+    if (count > 0) counts.set(roomId, count);
   }
-  unreadMemo = { messages, lastRead, counts };
+  unreadMemo = { messagesByRoom: state.messagesByRoom, lastRead: state.lastRead, counts };
   return counts;
 }
 
 /** Unread messages of a room, as its list entry shows them; none for the open room. */
 export function selectRoomUnreadCount(
-  state: Pick<AppState, 'messages' | 'lastRead' | 'activeRoom'>,
+  state: Pick<AppState, 'messagesByRoom' | 'lastRead' | 'activeRoom'>,
   roomId: string,
 ): number {
-  return state.activeRoom === roomId ? 0 : (selectUnreadByRoom(state).get(roomId) ?? 0);
+  return state.activeRoom === roomId ? 0 : roomUnread(state, roomId);
 }

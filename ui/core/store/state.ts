@@ -1,15 +1,12 @@
 import type {
   AudioSettings,
-  CloseBehavior,
   CurrentUser,
   FriendProfile,
   GatewaySender,
   Language,
   MemberRecord,
-  MessageRecord,
   PinnedRecord,
   PresenceStatus,
-  RoleRecord,
   RoomUser,
   ServerInvitation,
   ServerRecord,
@@ -20,8 +17,12 @@ import type {
   VoiceConnection,
   VoicePresence,
 } from './records';
+import type { MessagesByRoom } from './roomMessages';
 
-/** Every field of the application store; the actions are added by the slices. */
+/**
+ * The fields several features share. A slice whose fields only it uses declares them beside
+ * itself and adds them to `AppStore`, as it adds its actions.
+ */
 export interface AppState {
   currentUser: CurrentUser | null;
   /** While set, that user's profile page is shown. */
@@ -31,18 +32,14 @@ export interface AppState {
   activeRoom: string | null;
   /** Keyed by server id. */
   serverMembers: Record<string, MemberRecord[]>;
-  /** Keyed by server id. */
-  serverRoles: Record<string, RoleRecord[]>;
   /** Keyed by room id, then by user id. */
   typingUsers: Record<string, Record<string, TypingMark>>;
   /** Participants of the joined voice channel. */
   usersInRoom: RoomUser[];
   /** Keyed by user id. */
   globalVoiceStates: Record<string, VoicePresence>;
-  /** The messages of all rooms. */
-  messages: MessageRecord[];
-  /** Keyed by room id: no older history to load. */
-  historyLoadedAll: Record<string, boolean>;
+  /** The messages of all rooms, by room. */
+  messagesByRoom: MessagesByRoom;
   /** Keyed by room id; newest pin first. */
   pinnedMessages: Record<string, PinnedRecord[]>;
   /** Keyed by room id: the time the signed-in user has read up to. */
@@ -64,11 +61,7 @@ export interface AppState {
   userStatuses: Record<string, StatusEntry>;
   language: Language;
   theme: Theme;
-  /** Keyed by user id: playback gain from 0 to 1.5; 1 when absent. */
-  userVolumes: Record<string, number>;
-  closeBehavior: CloseBehavior;
   audioSettings: AudioSettings;
-  micMuted: boolean;
   voiceConnection: VoiceConnection | null;
   deafened: boolean;
 }
@@ -81,12 +74,10 @@ export function initialAppState(): AppState {
     activeServerId: null,
     activeRoom: null,
     serverMembers: {},
-    serverRoles: {},
     typingUsers: {},
     usersInRoom: [],
     globalVoiceStates: {},
-    messages: [],
-    historyLoadedAll: {},
+    messagesByRoom: {},
     pinnedMessages: {},
     lastRead: {},
     roomReads: {},
@@ -101,8 +92,6 @@ export function initialAppState(): AppState {
     userStatuses: {},
     language: 'ru',
     theme: 'dark',
-    userVolumes: {},
-    closeBehavior: 'tray',
     audioSettings: {
       noiseSuppression: true,
       echoCancellation: true,
@@ -112,7 +101,6 @@ export function initialAppState(): AppState {
       inputDeviceId: null,
       outputDeviceId: null,
     },
-    micMuted: false,
     voiceConnection: null,
     deafened: false,
   };

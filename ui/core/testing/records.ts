@@ -1,5 +1,6 @@
 import type { WireServer } from '../service/api/wire';
 import type { ChannelRecord, MemberRecord, MessageRecord, ServerRecord } from '../store/records';
+import type { MessagesByRoom } from '../store/roomMessages';
 
 export function channel(id: string, type: ChannelRecord['type'] = 'text'): ChannelRecord {
   return { id, name: id, type, slowmode: 0 };
@@ -55,4 +56,9 @@ export function member(id: string, fields: Partial<MemberRecord> = {}): MemberRe
     timeoutUntil: 0,
     ...fields,
   };
+}
+
+/** Every held message, room after room, each room in its own order. */
+export function allMessages(byRoom: MessagesByRoom): MessageRecord[] {
+  return Object.values(byRoom).flat();
 }

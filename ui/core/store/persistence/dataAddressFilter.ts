@@ -54,14 +54,29 @@ export function storedPinned(pinned: PinnedRecord): PinnedRecord {
     : { ...pinned, avatar, avatarFrame };
 }
 
+/** Lists by room with every element mapped; the same map when no element changed. */
+function mapRoomsIfChanged<T>(
+  byRoom: Record<string, T[]>,
+  map: (item: T) => T,
+): Record<string, T[]> {
+  let stored: Record<string, T[]> | undefined;
+  for (const [roomId, list] of Object.entries(byRoom)) {
+    const next = mapIfChanged(list, map);
+    if (next !== list) (stored ??= { ...byRoom })[roomId] = next;
+  }
+  return stored ?? byRoom;
+}
+
 /** Pinned lists by room, each passed through the filter; the same map when nothing changed. */
 export function storedPinnedByRoom(
   byRoom: Record<string, PinnedRecord[]>,
 ): Record<string, PinnedRecord[]> {
-  let stored: Record<string, PinnedRecord[]> | undefined;
-  for (const [roomId, pins] of Object.entries(byRoom)) {
-    const next = mapIfChanged(pins, storedPinned);
-    if (next !== pins) (stored ??= { ...byRoom })[roomId] = next;
-  }
-  return stored ?? byRoom;
+  return mapRoomsIfChanged(byRoom, storedPinned);
+}
+
+/** Message lists by room, each passed through the filter; the same map when nothing changed. */
+export function storedMessagesByRoom(
+  byRoom: Record<string, MessageRecord[]>,
+): Record<string, MessageRecord[]> {
+  return mapRoomsIfChanged(byRoom, storedMessage);
 }

@@ -1,6 +1,5 @@
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
 import { isJsonObject } from '../../json';
-import { PERSISTED_FIELDS, type PersistedState } from './persistedState';
 
 /** The part of the Web Storage interface the store needs. */
 export type TextStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -26,7 +25,7 @@ export interface PersistOptions {
 }
 
 /** What the store saves through, and how to write a pending document at once. */
-export type ThrottledPersistStorage = PersistStorage<PersistedState> & { flush(): void };
+export type ThrottledPersistStorage<Saved> = PersistStorage<Saved> & { flush(): void };
 
 /**
  * Saves the store's subset as one JSON document. A subset whose fields are all the very
@@ -35,24 +34,25 @@ export type ThrottledPersistStorage = PersistStorage<PersistedState> & { flush()
  * read or written is reported in the log and otherwise ignored: the store then works
  * without it.
  */
-export function createPersistStorage(
+export function createPersistStorage<Saved extends object>(
   backend: TextStorage | undefined,
+  savedFields: readonly (keyof Saved)[],
   { saveIntervalMs = 0 }: PersistOptions = {},
-): ThrottledPersistStorage {
-  let lastWritten: StorageValue<PersistedState> | undefined;
-  let pending: { name: string; value: StorageValue<PersistedState> } | undefined;
+): ThrottledPersistStorage<Saved> {
+  let lastWritten: StorageValue<Saved> | undefined;
+  let pending: { name: string; value: StorageValue<Saved> } | undefined;
   let interval: ReturnType<typeof setTimeout> | undefined;
 
-  const isLastWritten = (value: StorageValue<PersistedState>) => {
+  const isLastWritten = (value: StorageValue<Saved>) => {
     const latest = pending?.value ?? lastWritten;
     return (
       latest !== undefined &&
       latest.version === value.version &&
-      PERSISTED_FIELDS.every((field) => latest.state[field] === value.state[field])
+      savedFields.every((field) => latest.state[field] === value.state[field])
     );
   };
 
-  const write = (name: string, value: StorageValue<PersistedState>) => {
+  const write = (name: string, value: StorageValue<Saved>) => {
     try {
       backend?.setItem(name, JSON.stringify(value));
       lastWritten = value;
@@ -94,7 +94,7 @@ export function createPersistStorage(
         return null;
       }
       if (!isJsonObject(saved) || !isJsonObject(saved.state)) return null;
-      lastWritten = saved as unknown as StorageValue<PersistedState>;
+      lastWritten = saved as unknown as StorageValue<Saved>;
       return lastWritten;
     },
 

@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { message } from '../../testing/records';
 import { createTestStore } from '../../../app/testing/testStore';
+import { groupByRoom } from '../roomMessages';
 
 const NOW = 1_700_000_000_000;
 
@@ -32,7 +33,11 @@ describe('markRead', () => {
   ])('reads a room with %s up to the right time', (_case, messages, readAt) => {
     const store = createTestStore();
     const send = vi.fn();
-    store.setState({ messages, lastRead: { r: NOW + 99999 }, sendWsMessage: send });
+    store.setState({
+      messagesByRoom: groupByRoom(messages),
+      lastRead: { r: NOW + 99999 },
+      sendWsMessage: send,
+    });
 
     store.getState().markRead('r');
 

@@ -1,3 +1,4 @@
+import { messagesOfRoom } from '../roomMessages';
 import type { SliceCreator } from '../slice';
 
 export interface ReadActions {
@@ -17,15 +18,8 @@ export const MAX_READERS_PER_ROOM = 100;
 
 export const createReadsSlice: SliceCreator<ReadActions> = (set, get) => ({
   markRead(roomId) {
-    const { messages, sendWsMessage } = get();
-    let newest = 0;
-    for (let i = messages.length - 1; i >= 0; i -= 1) {
-      const message = messages[i];
-      if (message?.channelId === roomId) {
-        newest = message.timestamp;
-        break;
-      }
-    }
+    const { messagesByRoom, sendWsMessage } = get();
+    const newest = messagesOfRoom(messagesByRoom, roomId).at(-1)?.timestamp ?? 0;
     const readAt = Math.max(Date.now(), newest);
     sendWsMessage?.({ type: 'MessageRead', channel_id: roomId, timestamp: readAt });
     set((state) =>

@@ -1,8 +1,9 @@
 // @vitest-environment node
 import type { ServersReply } from '../../service/api/servers';
 import { createTestStore } from '../../../app/testing/testStore';
-import { message, wireServer } from '../../testing/records';
+import { message, wireServer, allMessages } from '../../testing/records';
 import type { AppState } from '../state';
+import { groupByRoom } from '../roomMessages';
 
 const user = { id: 'u1', name: 'Ann', avatar: '', avatarFrame: '', banner: '' };
 
@@ -72,12 +73,12 @@ describe('refreshServers', () => {
     const { store } = storeAnswering(
       { servers: [wireServer('s1', ['kept'])] },
       {
-        messages: [
+        messagesByRoom: groupByRoom([
           message('m1', 'kept'),
           message('m2', 'gone'),
           message('m3', 'dm_u1_u2'),
           message('m4', ''),
-        ],
+        ]),
         lastRead: { kept: 1, gone: 2, dm_u1_u2: 3 },
         roomReads: { gone: { u2: 1 }, dm_u1_u2: { u2: 2 } },
         activeRoom: 'gone',
@@ -88,7 +89,7 @@ describe('refreshServers', () => {
     await store.getState().refreshServers();
 
     const state = store.getState();
-    expect(state.messages.map(({ id }) => id)).toEqual(['m1', 'm3']);
+    expect(allMessages(state.messagesByRoom).map(({ id }) => id)).toEqual(['m1', 'm3']);
     expect(state.lastRead).toEqual({ kept: 1, dm_u1_u2: 3 });
     expect(state.roomReads).toEqual({ dm_u1_u2: { u2: 2 } });
     expect(state.activeRoom).toBe('gone');
@@ -170,7 +171,7 @@ describe('refreshServers', () => {
 
   it('logs a failed request and changes nothing', async () => {
     const { store } = storeAnswering(() => Promise.reject(new Error('Failed to fetch')), {
-      messages: [message('m1', 'c1')],
+      messagesByRoom: groupByRoom([message('m1', 'c1')]),
     });
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const before = store.getState();

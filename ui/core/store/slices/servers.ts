@@ -80,14 +80,13 @@ function withServerList(state: AppState, fresh: ServerRecord[]): AppState | Part
   const isKept = (roomId: string | undefined) =>
     !!roomId && (isDirectRoom(roomId) || channelIds.has(roomId));
 
-  const messages = state.messages.filter((message) => isKept(message.channelId));
   const activeServerId = servers.some((server) => server.id === state.activeServerId)
     ? state.activeServerId
     : (servers[0]?.id ?? null);
 
   return changes(state, {
     servers,
-    messages: messages.length === state.messages.length ? state.messages : messages,
+    messagesByRoom: onlyRooms(state.messagesByRoom, isKept),
     lastRead: onlyRooms(state.lastRead, isKept),
     roomReads: onlyRooms(state.roomReads, isKept),
     activeServerId,

@@ -1,10 +1,15 @@
 // @vitest-environment node
-import { message, server } from '../../testing/records';
-import { createTestStore, memoryStorage } from '../../../app/testing/testStore';
-import type { MessageRecord, PinnedRecord } from '../records';
-import { initialAppState, type AppState } from '../state';
-import { SAVE_INTERVAL_MS, createPersistStorage } from './persistStorage';
-import { createPartialize } from './persistedState';
+import { message, server, allMessages } from '../../core/testing/records';
+import { createTestStore, memoryStorage } from '../testing/testStore';
+import type { MessageRecord, PinnedRecord } from '../../core/store/records';
+import type { AppStore } from '../../core/store/slice';
+import { initialAppState, type AppState } from '../../core/store/state';
+import {
+  SAVE_INTERVAL_MS,
+  createPersistStorage,
+} from '../../core/store/persistence/persistStorage';
+import { PERSISTED_FIELDS, PERSISTED_STORE_VERSION, createPartialize } from './persistedState';
+import { groupByRoom } from '../../core/store/roomMessages';
 
 const KEY = 'zephro-v3';
 const INLINE = 'data:image/png;base64,AAAA';
@@ -50,9 +55,9 @@ afterEach(() => {
 
 describe('the saved subset', () => {
   it('survives a restart field by field and leaves out what is not saved', () => {
-    const saved: Partial<AppState> = {
+    const saved: Partial<AppStore> = {
       servers: [{ ...server('s1'), icon: 'https://cdn.example/s1.png' }],
-      messages: [message('m1', 'c1')],
+      messagesByRoom: groupByRoom([message('m1', 'c1')]),
       pinnedMessages: { c1: [{ ...pinned, avatar: '' }] },
       lastRead: { c1: 5 },
       roomReads: { c1: { u2: 4 } },
@@ -76,7 +81,7 @@ describe('the saved subset', () => {
 
     const restarted = createTestStore({ storage }).getState();
 
-    expect(savedDocument(storage).version).toBe(1);
+    expect(savedDocument(storage).version).toBe(PERSISTED_STORE_VERSION);
     expect(restarted).toMatchObject(saved);
     expect(restarted).toMatchObject({
       currentUser: null,
@@ -92,7 +97,7 @@ describe('the saved subset', () => {
 
     store.setState({
       servers: [stored, { ...server('s2'), icon: 'https://cdn.example/s2.png' }],
-      messages: [reacted],
+      messagesByRoom: groupByRoom([reacted]),
       pinnedMessages: { c1: [pinned] },
     });
 
@@ -101,22 +106,24 @@ describe('the saved subset', () => {
       { ...stored, icon: '', banner: '' },
       { ...server('s2'), icon: 'https://cdn.example/s2.png' },
     ]);
-    expect(saved.messages).toEqual([
-      {
-        ...reacted,
-        avatar: '',
-        avatarFrame: '',
-        reactions: {
-          '👍': {
-            ...reacted.reactions?.['👍'],
-            users: [
-              { id: 'u1', name: 'Ann', avatar: '' },
-              { id: 'u2', name: 'Bo', avatar: 'https://cdn.example/bo.png' },
-            ],
+    expect(saved.messagesByRoom).toEqual({
+      c1: [
+        {
+          ...reacted,
+          avatar: '',
+          avatarFrame: '',
+          reactions: {
+            '👍': {
+              ...reacted.reactions?.['👍'],
+              users: [
+                { id: 'u1', name: 'Ann', avatar: '' },
+                { id: 'u2', name: 'Bo', avatar: 'https://cdn.example/bo.png' },
+              ],
+            },
           },
         },
-      },
-    ]);
+      ],
+    });
     expect(saved.pinnedMessages).toEqual({ c1: [{ ...pinned, avatar: '' }] });
     // the store itself keeps the images
     expect(store.getState().servers[0]?.icon).toBe(INLINE);
@@ -125,7 +132,10 @@ describe('the saved subset', () => {
   it('is not written again while it stays the same', () => {
     const storage = memoryStorage();
     const store = createTestStore({ storage });
-    store.setState({ servers: [{ ...server('s1'), icon: INLINE }], messages: [reacted] });
+    store.setState({
+      servers: [{ ...server('s1'), icon: INLINE }],
+      messagesByRoom: groupByRoom([reacted]),
+    });
     const writes = storage.setItem.mock.calls.length;
 
     store.getState().pushToast({ text: 'hello' });
@@ -139,7 +149,10 @@ describe('the saved subset', () => {
 
   it('is not rewritten at start when nothing changed', () => {
     const storage = memoryStorage();
-    createTestStore({ storage }).setState({ messages: [reacted], servers: [server('s1')] });
+    createTestStore({ storage }).setState({
+      messagesByRoom: groupByRoom([reacted]),
+      servers: [server('s1')],
+    });
     const writes = storage.setItem.mock.calls.length;
 
     const restarted = createTestStore({ storage });
@@ -150,7 +163,7 @@ describe('the saved subset', () => {
 });
 
 describe('loading', () => {
-  it('migrates a version-0 document and rewrites it as version 1 at once', () => {
+  it('migrates a version-0 document and rewrites it in the current version at once', () => {
     const storage = memoryStorage({
       [KEY]: JSON.stringify({
         version: 0,
@@ -166,12 +179,42 @@ describe('loading', () => {
     const state = createTestStore({ storage }).getState();
 
     expect(state.servers[0]).toMatchObject({ icon: '', banner: '' });
-    expect(state.messages[0]).toMatchObject({ avatar: '', avatarFrame: '' });
+    expect(allMessages(state.messagesByRoom)[0]).toMatchObject({ avatar: '', avatarFrame: '' });
     expect(state.pinnedMessages.c1?.[0]?.avatar).toBe('');
     expect(state.theme).toBe('light');
     const rewritten = savedDocument(storage);
-    expect(rewritten.version).toBe(1);
+    expect(rewritten.version).toBe(PERSISTED_STORE_VERSION);
     expect(JSON.stringify(rewritten)).not.toContain('data:');
+  });
+
+  it('groups the one message list of a version-1 document by room, in its order', () => {
+    const storage = memoryStorage({
+      [KEY]: JSON.stringify({
+        version: 1,
+        state: {
+          messages: [
+            message('m3', 'c1', { timestamp: 3 }),
+            message('d1', 'dm_u1_u2'),
+            message('m1', 'c1', { timestamp: 1 }),
+            { id: 'lost', text: 'no room' },
+            'not a message',
+          ],
+          lastRead: { c1: 2 },
+        },
+      }),
+    });
+
+    const state = createTestStore({ storage }).getState();
+
+    expect(state.messagesByRoom).toEqual({
+      c1: [message('m3', 'c1', { timestamp: 3 }), message('m1', 'c1', { timestamp: 1 })],
+      dm_u1_u2: [message('d1', 'dm_u1_u2')],
+    });
+    expect(state.lastRead).toEqual({ c1: 2 });
+    const rewritten = savedDocument(storage);
+    expect(rewritten.version).toBe(PERSISTED_STORE_VERSION);
+    expect(rewritten.state).not.toHaveProperty('messages');
+    expect(rewritten.state.messagesByRoom).toEqual(state.messagesByRoom);
   });
 
   it('replaces a nested record whole and ignores unknown and mistyped fields', () => {
@@ -191,7 +234,7 @@ describe('loading', () => {
 
     expect(state.audioSettings).toEqual({ micVolume: 50 });
     expect(state.currentUser).toBeNull();
-    expect(state.messages).toEqual([]);
+    expect(allMessages(state.messagesByRoom)).toEqual([]);
     expect(state.language).toBe('en');
   });
 
@@ -208,7 +251,7 @@ describe('loading', () => {
     expect(store.getState()).toMatchObject(initialAppState());
     store.getState().setActiveServer('s1');
     store.getState().markRead('c1');
-    expect(savedDocument(storage).version).toBe(1);
+    expect(savedDocument(storage).version).toBe(PERSISTED_STORE_VERSION);
   });
 
   it('works without storage that can be reached', () => {
@@ -237,7 +280,9 @@ describe('saving a burst of changes', () => {
 
   it('writes the first change at once and the rest together once per interval', () => {
     const storage = memoryStorage();
-    const persist = createPersistStorage(storage, { saveIntervalMs: SAVE_INTERVAL_MS });
+    const persist = createPersistStorage(storage, PERSISTED_FIELDS, {
+      saveIntervalMs: SAVE_INTERVAL_MS,
+    });
     const store = createTestStore();
     const save = (theme: AppState['theme'], language: AppState['language']) =>
       persist.setItem(KEY, {
@@ -263,7 +308,9 @@ describe('saving a burst of changes', () => {
 
   it('writes a waiting change at once when asked to', () => {
     const storage = memoryStorage();
-    const persist = createPersistStorage(storage, { saveIntervalMs: SAVE_INTERVAL_MS });
+    const persist = createPersistStorage(storage, PERSISTED_FIELDS, {
+      saveIntervalMs: SAVE_INTERVAL_MS,
+    });
     const state = createPartialize()(createTestStore().getState());
 
     persist.setItem(KEY, { version: 1, state });
