@@ -1,5 +1,5 @@
 import { spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,6 +23,21 @@ export function freshHome(scratch: string): { home: string; runtime: string } {
     home: mkdtempSync(path.join(scratch, 'home-')),
     runtime: mkdtempSync(path.join(scratch, 'runtime-')),
   };
+}
+
+/** A fresh home whose credential file already holds the token: the host starts signed in. */
+export function signedInHome(scratch: string, token: string): { home: string; runtime: string } {
+  const home = freshHome(scratch);
+  const dataDirectory = path.join(home.home, 'data/zephro');
+  mkdirSync(dataDirectory, { recursive: true, mode: 0o700 });
+  writeFileSync(
+    path.join(dataDirectory, 'credentials'),
+    JSON.stringify({ 'zephro-token': token }),
+    {
+      mode: 0o600,
+    },
+  );
+  return home;
 }
 
 /**

@@ -56,36 +56,45 @@ export function launchWithMicrophone(file: string): Promise<Browser> {
   });
 }
 
+/**
+ * Runs in the page before its own scripts: keeps every peer connection it makes in
+ * `window.__peers`. Plain function, so a page driven over the DevTools protocol can take it too.
+ */
+export function recordPeerConnectionsInPage(): void {
+  const Original = window.RTCPeerConnection;
+  const made: RTCPeerConnection[] = [];
+  (window as unknown as { __peers: RTCPeerConnection[] }).__peers = made;
+  window.RTCPeerConnection = class extends Original {
+    constructor(configuration?: RTCConfiguration) {
+      super(configuration);
+      made.push(this);
+    }
+  } as typeof RTCPeerConnection;
+}
+
 /** Keeps every peer connection the context's pages make within reach of the test. */
 export async function recordPeerConnections(context: BrowserContext): Promise<void> {
-  await context.addInitScript(() => {
-    const Original = window.RTCPeerConnection;
-    const made: RTCPeerConnection[] = [];
-    (window as unknown as { __peers: RTCPeerConnection[] }).__peers = made;
-    window.RTCPeerConnection = class extends Original {
-      constructor(configuration?: RTCConfiguration) {
-        super(configuration);
-        made.push(this);
-      }
-    } as typeof RTCPeerConnection;
-  });
+  await context.addInitScript(recordPeerConnectionsInPage);
+}
+
+/** Runs in the page: the audio energy received so far over its open, recorded peer connections. */
+export async function audioEnergyReceivedInPage(): Promise<number> {
+  const peers = (window as unknown as { __peers: RTCPeerConnection[] }).__peers;
+  let energy = 0;
+  for (const peer of peers) {
+    if (peer.connectionState === 'closed') continue;
+    const stats = await peer.getStats();
+    stats.forEach((report: { type: string; kind?: string; totalAudioEnergy?: number }) => {
+      if (report.type === 'inbound-rtp' && report.kind === 'audio')
+        energy += report.totalAudioEnergy ?? 0;
+    });
+  }
+  return energy;
 }
 
 /** The audio energy the page has received so far over its open peer connections. */
 export function receivedAudioEnergy(page: Page): Promise<number> {
-  return page.evaluate(async () => {
-    const peers = (window as unknown as { __peers: RTCPeerConnection[] }).__peers;
-    let energy = 0;
-    for (const peer of peers) {
-      if (peer.connectionState === 'closed') continue;
-      const stats = await peer.getStats();
-      stats.forEach((report: { type: string; kind?: string; totalAudioEnergy?: number }) => {
-        if (report.type === 'inbound-rtp' && report.kind === 'audio')
-          energy += report.totalAudioEnergy ?? 0;
-      });
-    }
-    return energy;
-  });
+  return page.evaluate(audioEnergyReceivedInPage);
 }
 
 /** How much audio energy arrives over the given time. */

@@ -124,6 +124,26 @@ describe('media-server path', () => {
     expect(setup.store.getState().usersInRoom.map(({ id }) => id)).toEqual(['bo']);
   });
 
+  it('after the room socket drops and rejoins, the participants are listed again from the media server', async () => {
+    const setup = startCall();
+    setup.onRoomCreated((room) => (room.participants = [{ identity: 'bo', name: 'Bo' }]));
+    setup.socket.deliver(TOKEN);
+    await settle();
+
+    setup.socket.drop();
+    expect(setup.store.getState().usersInRoom).toEqual([]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const rejoined = setup.opener.latest();
+    expect(rejoined).not.toBe(setup.socket);
+    rejoined.accept();
+    rejoined.deliver({ type: 'Identified' });
+    rejoined.deliver({ type: 'RoomUsers', users: [user('bo')] });
+    await settle();
+
+    expect(setup.rooms).toHaveLength(1);
+    expect(setup.store.getState().usersInRoom.map(({ id }) => id)).toEqual(['bo']);
+  });
+
   it('without a microphone the user still listens and is told publishing failed', async () => {
     const setup = startCall({ microphone: () => Promise.reject(new Error('NotAllowedError')) });
     setup.onRoomCreated((room) => (room.participants = [{ identity: 'bo', name: 'Bo' }]));

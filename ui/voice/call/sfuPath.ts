@@ -137,7 +137,16 @@ export class SfuPath {
     this.roomConnected = true;
     this.lastFailure = 0;
     void this.publishMicrophone(room);
-    for (const participant of room.remoteParticipants()) this.addParticipant(participant);
+    this.listParticipants();
+  }
+
+  /**
+   * Adds the media-server room's participants to the call's list. The list empties when the room
+   * socket drops while media keeps flowing; the rejoin's `RoomUsers` calls this to refill it.
+   */
+  listParticipants(): void {
+    if (!this.room || !this.roomConnected) return;
+    for (const participant of this.room.remoteParticipants()) this.addParticipant(participant);
   }
 
   private async publishMicrophone(room: MediaServerRoom): Promise<void> {

@@ -159,7 +159,10 @@ export class VoiceSession implements RoomMediaPath {
       .map((entry) => mapRoomUser(entry, 'id'))
       .filter((user): user is RoomUser => user !== null && user.id !== this.options.link.userId);
     for (const user of users) this.profiles.remember(user);
-    if (this.sfu.active) return;
+    if (this.sfu.active) {
+      this.sfu.listParticipants();
+      return;
+    }
     this.options.store.getState().setUsersInRoom(users);
     for (const user of users) {
       if (!this.active || this.sfu.active) return;
