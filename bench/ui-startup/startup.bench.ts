@@ -10,6 +10,9 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 15);
 const SIGN_IN_SCREEN = 'form';
 const MAIN_LAYOUT = 'nav[aria-label="Серверы"]';
 const TARGET_SIGN_IN_MS = 300;
+/** Start-ups measured against the bare React page, which drifts with the load as they do. */
+const TARGET_SIGN_IN_RATIO = 1.15;
+const TARGET_MAIN_LAYOUT_RATIO = 1.3;
 const TARGET_INITIAL_JS_BROTLI_KB = 150;
 /** Built by the run script: React alone, drawing one form. */
 const BASELINE_DIST = fileURLToPath(new URL('../.results/ui-startup-baseline', import.meta.url));
@@ -103,6 +106,7 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
 }
 
+const ratio = (part: number, floor: number) => `${(part / floor).toFixed(2)}×`.padStart(8);
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 const ms = (value: number) => `${value.toFixed(0)} ms`;
 const verdict = (ok: boolean) => (ok ? 'within target' : 'OVER TARGET');
@@ -145,9 +149,11 @@ test('start-up of the interface', async ({ browser }) => {
     `  (machine: ${cpus().length} cores, load average ${loadavg()[0]!.toFixed(1)}; times grow with the load)`,
     `  navigation → sign-in screen (no token)   ${ms(signInMs).padStart(8)}   target ≤ ${TARGET_SIGN_IN_MS} ms: ${verdict(signInMs <= TARGET_SIGN_IN_MS)}`,
     `    of which loading and running the scripts ${ms(scriptsMs).padStart(7)}`,
-    `  bare React page with one form (floor)     ${ms(baselineMs).padStart(7)}   sign-in screen takes ${(signInMs / baselineMs).toFixed(2)}× as long`,
+    `  bare React page with one form (floor)     ${ms(baselineMs).padStart(7)}`,
+    `    sign-in screen / floor                  ${ratio(signInMs, baselineMs)}   target ≤ ${TARGET_SIGN_IN_RATIO}×: ${verdict(signInMs / baselineMs <= TARGET_SIGN_IN_RATIO)}`,
     `  first start ever → sign-in screen (cold)  ${ms(coldStart!.ms).padStart(7)}`,
     `  navigation → main layout (stored token)  ${ms(mainMs).padStart(8)}`,
+    `    main layout / floor                     ${ratio(mainMs, baselineMs)}   target ≤ ${TARGET_MAIN_LAYOUT_RATIO}×: ${verdict(mainMs / baselineMs <= TARGET_MAIN_LAYOUT_RATIO)}`,
     `  JavaScript before the first screen       ${kb(sizes.js.raw).padStart(9)} raw, ${kb(sizes.js.brotli)} Brotli   target ≤ ${TARGET_INITIAL_JS_BROTLI_KB} KB: ${verdict(sizes.js.brotli <= TARGET_INITIAL_JS_BROTLI_KB * 1024)}`,
     `  CSS before the first screen              ${kb(sizes.css.raw).padStart(9)} raw, ${kb(sizes.css.brotli)} Brotli`,
   ];
