@@ -80,23 +80,31 @@ function newestOfAll(byRoom: MessagesByRoom): MessagesByRoom {
  * loses the messages older than the oldest one kept. A room that keeps none goes.
  */
 function keepNewest(byRoom: MessagesByRoom, roomIds: string[], keep: number): MessagesByRoom {
-  const rooms = roomIds.map((roomId): [string, MessageRecord[]] => {
+  const rooms = roomIds.map((roomId) => {
     const list = messagesOfRoom(byRoom, roomId);
-    return [roomId, isSorted(list) ? list : [...list].sort(compareMessages)];
+    return { roomId, list: isSorted(list) ? list : [...list].sort(compareMessages), first: 0 };
   });
-  const all = rooms.flatMap(([, list]) => list).sort(compareMessages);
-  const oldestKept = all[all.length - keep];
-  const result = new Map(Object.entries(byRoom));
-  let changed = false;
-  for (const [roomId, list] of rooms) {
-    const firstKept = oldestKept
-      ? list.findIndex((message) => compareMessages(message, oldestKept) >= 0)
-      : 0;
-    if (firstKept === -1) result.delete(roomId);
-    else result.set(roomId, firstKept === 0 ? list : list.slice(firstKept));
-    changed ||= result.get(roomId) !== messagesOfRoom(byRoom, roomId);
+  // Drops the oldest remaining message of all the rooms until `keep` are left: each room's
+  // `first` then marks its oldest message kept.
+  let surplus = rooms.reduce((sum, { list }) => sum + list.length, 0) - keep;
+  for (; surplus > 0; surplus -= 1) {
+    let oldest: { room: (typeof rooms)[number]; head: MessageRecord } | undefined;
+    for (const room of rooms) {
+      const head = room.list[room.first];
+      if (head && (!oldest || compareMessages(head, oldest.head) < 0)) oldest = { room, head };
+    }
+    if (oldest) oldest.room.first += 1;
   }
-  return changed ? Object.fromEntries(result) : byRoom;
+  const changed = rooms.filter(({ roomId, list, first }) => {
+    return first > 0 || list !== messagesOfRoom(byRoom, roomId);
+  });
+  if (changed.length === 0) return byRoom;
+  const result = new Map(Object.entries(byRoom));
+  for (const { roomId, list, first } of changed) {
+    if (first === list.length) result.delete(roomId);
+    else result.set(roomId, list.slice(first));
+  }
+  return Object.fromEntries(result);
 }
 
 /** Every room in time order; rooms already in order keep their lists. */
