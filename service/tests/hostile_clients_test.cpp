@@ -273,10 +273,31 @@ TEST_F(Sessions, TokensExpireWhenIdleAndSlideWithUse) {
     EXPECT_EQ(socket.closed_with(), 1008);
 }
 
+TEST_F(Sessions, AnExpiredTokensSocketsCloseWithoutItBeingPresentedAgain) {
+    const auto used = register_user("user");
+    const auto idle = second_session(used);
+    auto idle_gateway = identified_socket(idle);
+    auto used_gateway = identified_socket(used);
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(500ms);
+        ASSERT_EQ(get("/api/me", used).status, 200);
+    }
+    EXPECT_EQ(idle_gateway->closed_with(2s), 1008);
+    EXPECT_FALSE(used_gateway->closed_with(200ms));
+}
+
 TEST_F(Sessions, SignOutRevokesThatTokenOnly) {
     const auto leaving = register_user("user");
     const auto staying = second_session(leaving);
+    const auto server = create_server(leaving);
+    auto leaving_gateway = identified_socket(leaving);
+    auto leaving_room = room_socket(leaving, text_channel(server));
+    auto staying_gateway = identified_socket(staying);
     EXPECT_EQ(post("/api/logout", Json::object(), leaving).status, 200);
+    // Every socket that identified with the token closes; the other session's stays.
+    EXPECT_EQ(leaving_gateway->closed_with(), 1008);
+    EXPECT_EQ(leaving_room->closed_with(), 1008);
+    EXPECT_FALSE(staying_gateway->closed_with(200ms));
     EXPECT_EQ(get("/api/me", leaving).status, 401);
     EXPECT_EQ(post("/api/logout", Json::object(), leaving).status, 401);
     WsClient socket(port());
