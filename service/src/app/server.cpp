@@ -124,6 +124,7 @@ std::optional<std::string> Server::start() {
     hooks.on_websocket = [&p](std::shared_ptr<http::WsConnection> socket) {
         return std::make_shared<gateway::SocketSession>(*p.sockets, std::move(socket));
     };
+    hooks.body_limit = [&p](const http::RequestHead& head) { return p.api->body_limit(head); };
     const http::CorsPolicy cors(config_.allowed_origins);
     hooks.websocket_origin_allowed = [cors](const std::string& origin) {
         return cors.allows(origin);
