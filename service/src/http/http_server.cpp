@@ -33,6 +33,9 @@ constexpr auto request_timeout = std::chrono::seconds(60);
 // Time to send a whole file (an update package) on a slow line.
 constexpr auto file_timeout = std::chrono::seconds(30 * 60);
 constexpr auto linger_timeout = std::chrono::seconds(5);
+// What a closing connection still reads of what its peer sends; a peer sending more (say the
+// rest of a refused 2 MB body) is cut off rather than read to the end on the I/O thread.
+constexpr std::size_t max_linger_bytes = 64 * 1024;
 constexpr std::size_t max_header_bytes = 16 * 1024;
 // A WebSocket peer that does not read is cut off once this much waits for it.
 constexpr std::size_t max_queued_bytes = 32 * 1024 * 1024;
@@ -414,21 +417,22 @@ private:
                            });
     }
 
-    // Closes our side, then reads what the peer still sends (say the rest of a refused
-    // body) until it closes too, so that it gets our reply rather than a reset.
+    // Closes our side, then reads a little of what the peer still sends (say the start of
+    // the rest of a refused body), so that it has time to read our reply rather than a reset.
     void close_gracefully() {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.expires_after(linger_timeout);
-        drain();
+        drain(max_linger_bytes);
     }
 
-    void drain() {
-        stream_.async_read_some(asio::buffer(discard_),
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                    if (ec) return self->shut();
-                                    self->drain();
-                                });
+    void drain(std::size_t budget) {
+        stream_.async_read_some(
+            asio::buffer(discard_), [self = shared_from_this(), budget](beast::error_code ec,
+                                                                        std::size_t n) {
+                if (ec || n >= budget) return self->shut();
+                self->drain(budget - n);
+            });
     }
 
     HttpServer::Impl& server_;
