@@ -1,12 +1,6 @@
 #include "auth/password_hasher.h"
 
 #include <sodium.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <iostream>
 
 namespace zephro::auth {
 
@@ -22,18 +16,6 @@ std::optional<std::string> hash_with(const std::string& password, unsigned long 
 }
 
 void wipe(std::string& secret) { sodium_memzero(secret.data(), secret.size()); }
-
-// Hashing yields to the I/O thread and the database workers when they compete for a core, so
-// a flood of sign-ins slows sign-ins rather than everyone's chat. On Linux a nice value is
-// per thread.
-constexpr int hashing_nice = 10;
-
-void lower_this_threads_priority() {
-    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), hashing_nice) != 0) {
-        std::cerr << "zephro-service: could not lower the hashing priority: "
-                  << std::strerror(errno) << "\n";
-    }
-}
 
 }  // namespace
 
@@ -63,7 +45,6 @@ void PasswordHasher::stop() {
 
 // Finishes what is queued before stopping, as callers wait for their replies.
 void PasswordHasher::run() {
-    lower_this_threads_priority();
     for (;;) {
         std::function<void()> work;
         {
