@@ -1,7 +1,6 @@
 #include "app/maintenance.h"
 
 #include "auth/token_store.h"
-
 #include "common/clock.h"
 #include "domain/presence.h"
 #include "domain/voice.h"
