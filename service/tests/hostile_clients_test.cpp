@@ -67,11 +67,11 @@ TEST_F(HostileClients, RefusedRequestsLeaveTheServiceAnswering) {
         int status;
     } cases[] = {
         {"deep invited server", "POST", "/api/servers/invite",
-         "{\"to_id\":\"x\",\"server\":" + nested(100000) + "}", true, 400},
+         "{\"to_id\":\"x\",\"server\":" + nested(30000) + "}", true, 400},
         {"deep channel list", "POST", "/api/servers",
          "{\"name\":\"x\",\"channels\":[" + nested(100000) + "]}", true, 400},
         {"deep sign-in", "POST", "/api/login", "{\"email\":" + nested(65) + "}", false, 400},
-        {"deep registration", "POST", "/api/register", nested(500000), false, 400},
+        {"deep registration", "POST", "/api/register", nested(30000), false, 400},
         {"script avatar", "PATCH", "/api/users/" + user.id,
          to_text(Json{{"avatar", "javascript:alert(1)"}}), true, 400},
         {"html as avatar", "PATCH", "/api/users/" + user.id,
@@ -95,6 +95,39 @@ TEST_F(HostileClients, RefusedRequestsLeaveTheServiceAnswering) {
                                     "{\"email\":\"a@b.c\",\"password\":\"secret\"}");
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 400")) << reply;
     EXPECT_TRUE(still_serving());
+}
+
+// Large bodies only reach the signed-in routes that carry pictures; every other body is
+// refused from its header, before the I/O thread reads it.
+TEST_F(HostileClients, LargeBodiesAreRefusedBeforeTheyAreRead) {
+    const std::string auth = "Authorization: Bearer " + user.token + "\r\n";
+    const struct {
+        const char* name;
+        std::string head;  // request line and headers; no body follows
+    } announced[] = {
+        {"sign-in", "POST /api/login HTTP/1.1\r\nContent-Length: 1000000\r\n"},
+        {"registration", "POST /api/register HTTP/1.1\r\nContent-Length: 100000\r\n"},
+        {"picture route without a token",
+         "PATCH /api/users/" + user.id + " HTTP/1.1\r\nContent-Length: 1000000\r\n"},
+        {"signed-in route without pictures",
+         "POST /api/servers/invite HTTP/1.1\r\n" + auth + "Content-Length: 100000\r\n"},
+        {"picture route past the picture limit",
+         "PATCH /api/users/" + user.id + " HTTP/1.1\r\n" + auth + "Content-Length: 3000000\r\n"},
+    };
+    for (const auto& c : announced) {
+        const auto reply = raw_exchange(port(), c.head + "Host: x\r\n\r\n");
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 413")) << c.name << ": " << reply;
+        EXPECT_TRUE(still_serving()) << c.name;
+    }
+    // A chunked body is cut off once it passes the limit.
+    std::string chunked = "POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 5; ++i) chunked += "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
+    EXPECT_TRUE(raw_exchange(port(), chunked).starts_with("HTTP/1.1 413"));
+    // A signed-in picture route reads a picture-sized body (refused here only for its bytes).
+    const auto avatar = patch("/api/users/" + user.id,
+                              Json{{"avatar", "data:image/png;base64," + std::string(400000, 'A')}},
+                              user);
+    EXPECT_EQ(avatar.status, 400) << avatar.body;
 }
 
 TEST_F(HostileClients, RepliesAreNotSniffedOrCached) {
@@ -273,10 +306,31 @@ TEST_F(Sessions, TokensExpireWhenIdleAndSlideWithUse) {
     EXPECT_EQ(socket.closed_with(), 1008);
 }
 
+TEST_F(Sessions, AnExpiredTokensSocketsCloseWithoutItBeingPresentedAgain) {
+    const auto used = register_user("user");
+    const auto idle = second_session(used);
+    auto idle_gateway = identified_socket(idle);
+    auto used_gateway = identified_socket(used);
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(500ms);
+        ASSERT_EQ(get("/api/me", used).status, 200);
+    }
+    EXPECT_EQ(idle_gateway->closed_with(2s), 1008);
+    EXPECT_FALSE(used_gateway->closed_with(200ms));
+}
+
 TEST_F(Sessions, SignOutRevokesThatTokenOnly) {
     const auto leaving = register_user("user");
     const auto staying = second_session(leaving);
+    const auto server = create_server(leaving);
+    auto leaving_gateway = identified_socket(leaving);
+    auto leaving_room = room_socket(leaving, text_channel(server));
+    auto staying_gateway = identified_socket(staying);
     EXPECT_EQ(post("/api/logout", Json::object(), leaving).status, 200);
+    // Every socket that identified with the token closes; the other session's stays.
+    EXPECT_EQ(leaving_gateway->closed_with(), 1008);
+    EXPECT_EQ(leaving_room->closed_with(), 1008);
+    EXPECT_FALSE(staying_gateway->closed_with(200ms));
     EXPECT_EQ(get("/api/me", leaving).status, 401);
     EXPECT_EQ(post("/api/logout", Json::object(), leaving).status, 401);
     WsClient socket(port());

@@ -131,6 +131,72 @@ TEST_F(Permissions, SpeakRankGatesVoiceJoins) {
     room_socket(moderator, voice);  // allowed
 }
 
+// Whether signalling from a room socket still reaches `peer` in the room.
+bool still_signalling(WsClient& socket, WsClient& peer, const TestUser& peer_user) {
+    socket.send(Json{{"type", "Offer"}, {"target", peer_user.id}, {"sdp", "v=0"}});
+    for (const auto& frame : peer.drain(200ms)) {
+        if (frame["type"] == "Offer") return true;
+    }
+    return false;
+}
+
+TEST_F(Permissions, ARaisedSpeakRankTakesThoseBelowItOutOfTheRoom) {
+    const std::string voice = voice_channel(server);
+    owner_gateway = gateway(owner);
+    auto staying = room_socket(moderator, voice);
+    auto leaving = room_socket(member, voice);
+    // A second socket of the member in the room, while the member's voice state follows a
+    // later join elsewhere: it must go too.
+    auto stale = room_socket(member, voice);
+    const std::string other_voice =
+        post("/api/servers/" + server_id + "/channels",
+             Json{{"name", "Второй"}, {"type", "voice"}}, owner)
+            .json["channel"]["id"];
+    auto elsewhere = room_socket(member, other_voice);
+    ASSERT_TRUE(still_signalling(*stale, *staying, moderator));
+
+    ASSERT_EQ(patch("/api/channels/" + voice, Json{{"speak_role", "moderator"}}, owner).status,
+              200);
+    const auto left = staying->receive_type("UserLeft");
+    ASSERT_TRUE(left);
+    EXPECT_EQ((*left)["user_id"], member.id);
+    for (auto* socket : {leaving.get(), stale.get()}) {
+        EXPECT_FALSE(still_signalling(*socket, *staying, moderator));
+        const auto refused = socket->receive_type("Error");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ((*refused)["message"], "Сначала войдите в комнату");
+    }
+    // The moderator stays and may still be reached by another moderator.
+    auto second_moderator = register_user("mod2");
+    join_server(server, owner, second_moderator);
+    set_rank(server, second_moderator, "moderator");
+    auto joining = room_socket(second_moderator, voice);
+    EXPECT_TRUE(still_signalling(*joining, *staying, moderator));
+}
+
+TEST_F(Permissions, ALoweredRankTakesTheMemberOutOfVoiceAboveIt) {
+    const std::string voice = voice_channel(server);
+    ASSERT_EQ(patch("/api/channels/" + voice, Json{{"speak_role", "moderator"}}, owner).status,
+              200);
+    owner_gateway = gateway(owner);
+    auto owner_room = room_socket(owner, voice);
+    auto demoted = room_socket(moderator, voice);
+    ASSERT_EQ(post("/api/servers/" + server_id + "/members/" + moderator.id + "/role",
+                   Json{{"role", "member"}}, owner)
+                  .status,
+              200);
+    const auto left = owner_room->receive_type("UserLeft");
+    ASSERT_TRUE(left);
+    EXPECT_EQ((*left)["user_id"], moderator.id);
+    // The others see the voice state end.
+    for (;;) {
+        const auto update = owner_gateway->receive_type("VoiceStateUpdate");
+        ASSERT_TRUE(update);
+        if ((*update)["user_id"] == moderator.id && (*update)["room_id"] == "") break;
+    }
+    EXPECT_FALSE(still_signalling(*demoted, *owner_room, owner));
+}
+
 TEST_F(Permissions, OnlyTheOwnerPins) {
     owner_gateway = gateway(owner);
     auto member_room = room_socket(member, channel);

@@ -175,7 +175,7 @@ void add_account_routes(Routes& routes) {
     // Signing out revokes the token the request carries; the user's other sessions stay.
     routes.signed_in("POST", "/api/logout", [](Ctx& ctx) {
         const auto token = auth::bearer_token(ctx.call.request.authorization);
-        ctx.db.write([&](db::WriteTx& tx) { auth::revoke_token(tx, *token); });
+        ctx.db.write([&](db::WriteTx& tx) { auth::revoke_token(tx, ctx.env.events, *token); });
         return http::Response::ok();
     });
     routes.signed_in("GET", "/api/me", [](Ctx& ctx) {

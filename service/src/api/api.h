@@ -14,6 +14,8 @@ public:
 
     // Called on the I/O thread for every HTTP request that is not a WebSocket upgrade.
     void handle(http::Request request, std::function<void(http::Response)> reply);
+    // The body limit of a request, from its head (I/O thread).
+    std::size_t body_limit(const http::RequestHead& head) const { return routes_.body_limit(head); }
 
 private:
     ApiEnv env_;

@@ -8,6 +8,7 @@
 #include "domain/server_log.h"
 #include "domain/servers.h"
 #include "domain/validation.h"
+#include "domain/voice.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -70,6 +71,7 @@ http::Response update_channel(Ctx& ctx) {
             channel.name = new_name;
         }
         channel.write_role = rank_field(body, "write_role", channel.write_role);
+        const std::string old_speak_role = channel.speak_role;
         channel.speak_role = rank_field(body, "speak_role", channel.speak_role);
         if (slowmode) channel.slowmode = *slowmode;
         SQLite::Statement update(sql,
@@ -81,6 +83,9 @@ http::Response update_channel(Ctx& ctx) {
         update.bind(4, channel.slowmode);
         update.bind(5, channel.id);
         update.exec();
+        if (channel.type == "voice" && !rank_at_least(old_speak_role, channel.speak_role)) {
+            end_voice_below_speak_rank(tx, ctx.env.events, channel);
+        }
         announce_servers_changed(tx, ctx.env.events, server_member_ids(sql, channel.server_id),
                                  channel.server_id);
         return http::Response::json(200, Json{{"channel", channel_json(channel)}});

@@ -64,6 +64,13 @@ http::Response set_rank(Ctx& ctx) {
         update.bind(2, action.actor.server.id);
         update.bind(3, action.target_id);
         update.exec();
+        if (rank == "member") {
+            for (const auto& channel : server_channels(sql, action.actor.server.id)) {
+                if (channel.type == "voice") {
+                    end_voice_below_speak_rank(tx, ctx.env.events, channel, action.target_id);
+                }
+            }
+        }
         append_log(
             sql, action.actor.server.id, ctx.me.id,
             {"role", action.target_name, rank == "moderator" ? "→ модератор" : "→ участник"});

@@ -67,7 +67,8 @@ void Routes::open(const char* method, const char* pattern,
 }
 
 void Routes::signed_in(const char* method, const char* pattern,
-                       std::function<http::Response(Ctx&)> handler) {
+                       std::function<http::Response(Ctx&)> handler, BodySize body) {
+    if (body == BodySize::pictures) picture_routes_.add(method, pattern, true);
     router_.add(method, pattern, [this, handler = std::move(handler)](Call call) {
         on_database(std::move(call), [this, &handler](db::Connection& db, Call& call) {
             const UserRecord me =
@@ -76,6 +77,14 @@ void Routes::signed_in(const char* method, const char* pattern,
             call.reply(handler(ctx));
         });
     });
+}
+
+std::size_t Routes::body_limit(const http::RequestHead& head) const {
+    const bool pictures =
+        auth::bearer_token(head.authorization) &&
+        std::holds_alternative<http::Router<bool>::Match>(
+            picture_routes_.match(head.method, head.path));
+    return pictures ? env_.config.max_body_bytes : env_.config.max_small_body_bytes;
 }
 
 void Routes::custom(const char* method, const char* pattern, Handler handler) {

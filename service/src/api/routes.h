@@ -9,6 +9,7 @@
 #include "domain/images.h"
 #include "domain/records.h"
 #include "gateway/event_log.h"
+#include "http/http_server.h"
 #include "http/message.h"
 #include "http/router.h"
 
@@ -53,6 +54,10 @@ struct Ctx {
     JsonReader body() const { return JsonReader::parse(call.request.body); }
 };
 
+// How large a body a route takes. Picture bodies are allowed only to requests that carry a
+// bearer token; everything else, and every request without one, gets the small limit.
+enum class BodySize { small, pictures };
+
 // The route table each REST area adds its routes to.
 class Routes {
 public:
@@ -64,7 +69,7 @@ public:
               std::function<http::Response(const Call&)> handler);
     // Answered on a database worker for the user of the bearer token (401 without one).
     void signed_in(const char* method, const char* pattern,
-                   std::function<http::Response(Ctx&)> handler);
+                   std::function<http::Response(Ctx&)> handler, BodySize body = BodySize::small);
     // A handler that schedules its own work.
     void custom(const char* method, const char* pattern, Handler handler);
 
@@ -75,12 +80,15 @@ public:
     const ApiEnv& env() const { return env_; }
     auth::PasswordHasher& hasher() { return hasher_; }
     const http::Router<Handler>& router() const { return router_; }
+    // The largest body a request may carry, decided from its head before the body is read.
+    std::size_t body_limit(const http::RequestHead& head) const;
 
 private:
     const ApiEnv& env_;
     db::WorkerPool& pool_;
     auth::PasswordHasher& hasher_;
     http::Router<Handler> router_;
+    http::Router<bool> picture_routes_;
 };
 
 // The error reply for the exception being handled (call inside a catch block): an ApiError's

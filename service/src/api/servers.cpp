@@ -147,8 +147,8 @@ http::Response leave_server(Ctx& ctx) {
 
 void add_server_routes(Routes& routes) {
     routes.signed_in("GET", "/api/servers", list_servers);
-    routes.signed_in("POST", "/api/servers", create_server);
-    routes.signed_in("PATCH", "/api/servers/{server}", update_server);
+    routes.signed_in("POST", "/api/servers", create_server, BodySize::pictures);
+    routes.signed_in("PATCH", "/api/servers/{server}", update_server, BodySize::pictures);
     routes.signed_in("DELETE", "/api/servers/{server}", delete_server);
     routes.signed_in("POST", "/api/servers/{server}/leave", leave_server);
 }

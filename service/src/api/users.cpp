@@ -96,7 +96,7 @@ void add_user_routes(Routes& routes) {
         if (!user) throw ApiError(404, "Пользователь не найден");
         return http::Response::json(200, Json{{"user", profile_json(ctx.db.sql(), *user)}});
     });
-    routes.signed_in("PATCH", "/api/users/{user}", update_profile);
+    routes.signed_in("PATCH", "/api/users/{user}", update_profile, BodySize::pictures);
 }
 
 }  // namespace zephro::api

@@ -1,11 +1,13 @@
 #include "app/maintenance.h"
 
+#include "auth/token_store.h"
 #include "common/clock.h"
 #include "domain/presence.h"
 #include "domain/voice.h"
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <vector>
@@ -16,6 +18,13 @@ namespace {
 
 // Far longer than any live process takes to read the stream (it polls every 10 ms).
 constexpr std::int64_t live_event_retention_ms = 60'000;
+
+// How long a socket of an expired token may stay open: a minute at most, and for short test
+// lifetimes a small share of the lifetime.
+std::chrono::milliseconds session_sweep_period(std::chrono::milliseconds lifetime) {
+    using namespace std::chrono_literals;
+    return std::clamp<std::chrono::milliseconds>(lifetime / 10, 100ms, 60s);
+}
 
 std::vector<std::string> column_values(SQLite::Database& sql, const std::string& query,
                                        const std::string& bound) {
@@ -51,8 +60,11 @@ void retire_node(db::WriteTx& tx, const gateway::EventLog& events, const std::st
 }  // namespace
 
 Maintenance::Maintenance(db::Database& database, const gateway::EventLog& events,
-                         std::string node_id)
-    : connection_(database.connect()), events_(events), node_id_(std::move(node_id)) {}
+                         std::string node_id, std::chrono::milliseconds session_lifetime)
+    : connection_(database.connect()),
+      events_(events),
+      node_id_(std::move(node_id)),
+      session_lifetime_(session_lifetime) {}
 
 Maintenance::~Maintenance() { stop(); }
 
@@ -64,11 +76,23 @@ void Maintenance::start() {
         insert.exec();
     });
     thread_ = std::thread([this] {
+        using Clock = std::chrono::steady_clock;
+        const auto heartbeat = std::chrono::milliseconds(node_heartbeat_ms);
+        const auto sweep = session_sweep_period(session_lifetime_);
+        auto next_round = Clock::now() + heartbeat;
+        auto next_sweep = Clock::now() + sweep;
         std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, std::chrono::milliseconds(node_heartbeat_ms),
-                               [this] { return stopping_; })) {
+        while (!wake_.wait_until(lock, std::min(next_round, next_sweep),
+                                 [this] { return stopping_; })) {
             lock.unlock();
-            round();
+            if (Clock::now() >= next_round) {
+                round();
+                next_round = Clock::now() + heartbeat;
+            }
+            if (Clock::now() >= next_sweep) {
+                sweep_sessions();
+                next_sweep = Clock::now() + sweep;
+            }
             lock.lock();
         }
     });
@@ -112,6 +136,16 @@ void Maintenance::round() {
         });
     } catch (const std::exception& error) {
         std::cerr << "zephro-service: maintenance round failed: " << error.what() << "\n";
+    }
+}
+
+void Maintenance::sweep_sessions() {
+    try {
+        connection_->write([&](db::WriteTx& tx) {
+            auth::sweep_expired_tokens(tx, events_, session_lifetime_);
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "zephro-service: sweeping expired sessions failed: " << error.what() << "\n";
     }
 }
 

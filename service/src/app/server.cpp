@@ -2,6 +2,7 @@
 
 #include "api/api.h"
 #include "app/maintenance.h"
+#include "auth/ended_sessions.h"
 #include "auth/password_hasher.h"
 #include "common/ids.h"
 #include "db/connection.h"
@@ -95,7 +96,8 @@ std::optional<std::string> Server::start() {
         newest_event = gateway::EventLog::latest_event_id(connection->sql());
         p.pool = std::make_unique<db::WorkerPool>(p.database, config_.database_workers,
                                                   max_queued_database_tasks);
-        p.maintenance = std::make_unique<Maintenance>(p.database, p.events, p.node_id);
+        p.maintenance = std::make_unique<Maintenance>(p.database, p.events, p.node_id,
+                                                       config_.session_lifetime);
         p.tailer = std::make_unique<gateway::EventTailer>(
             p.database,
             [&p](std::vector<gateway::EventLog::Event> events) {
@@ -108,7 +110,11 @@ std::optional<std::string> Server::start() {
     p.hasher = std::make_unique<auth::PasswordHasher>(
         config_.password_hash_cost, config_.max_concurrent_hashes, max_waiting_hashes_per_lane);
     p.hub = std::make_unique<gateway::Hub>(newest_event, [&p](const std::string& instruction) {
-        if (const auto eviction = rooms::RoomEviction::parse(instruction)) p.rooms.evict(*eviction);
+        if (const auto eviction = rooms::RoomEviction::parse(instruction)) {
+            p.rooms.evict(*eviction);
+        } else if (const auto ended = auth::EndedSessions::parse(instruction)) {
+            p.sockets->sockets_by_token.close(*ended);
+        }
     });
 
     http::ServerHooks hooks;
@@ -118,6 +124,7 @@ std::optional<std::string> Server::start() {
     hooks.on_websocket = [&p](std::shared_ptr<http::WsConnection> socket) {
         return std::make_shared<gateway::SocketSession>(*p.sockets, std::move(socket));
     };
+    hooks.body_limit = [&p](const http::RequestHead& head) { return p.api->body_limit(head); };
     const http::CorsPolicy cors(config_.allowed_origins);
     hooks.websocket_origin_allowed = [cors](const std::string& origin) {
         return cors.allows(origin);

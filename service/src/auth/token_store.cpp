@@ -1,14 +1,20 @@
 #include "auth/token_store.h"
 
+#include "auth/ended_sessions.h"
 #include "auth/tokens.h"
 #include "common/clock.h"
 #include "common/ids.h"
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+
 namespace zephro::auth {
 
 namespace {
+
+// Digests named in one instruction to the processes; a sweep that finds more sends several.
+constexpr std::ptrdiff_t digests_per_instruction = 512;
 
 void bind_digest(SQLite::Statement& statement, int index, const std::string& digest) {
     statement.bind(index, digest.data(), static_cast<int>(digest.size()));
@@ -41,14 +47,7 @@ std::optional<std::string> user_for_token(db::Connection& db, const std::string&
     q.reset();
     const std::int64_t now = now_ms();
     const std::int64_t idle = now - last_used;
-    if (idle > lifetime.count()) {
-        db.write([&](db::WriteTx& tx) {
-            SQLite::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
-            bind_digest(remove, 1, digest);
-            remove.exec();
-        });
-        return std::nullopt;
-    }
+    if (idle > lifetime.count()) return std::nullopt;
     if (idle >= lifetime.count() / 720) {
         db.write([&](db::WriteTx& tx) {
             SQLite::Statement touch(tx.sql(), "UPDATE tokens SET last_used_at = ? WHERE hash = ?");
@@ -60,10 +59,34 @@ std::optional<std::string> user_for_token(db::Connection& db, const std::string&
     return user_id;
 }
 
-void revoke_token(db::WriteTx& tx, const std::string& token) {
+void revoke_token(db::WriteTx& tx, const gateway::EventLog& events, const std::string& token) {
+    const std::string digest = token_digest(token);
     SQLite::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
-    bind_digest(remove, 1, token_digest(token));
+    bind_digest(remove, 1, digest);
+    if (remove.exec() > 0) events.publish_control(tx, EndedSessions{{digest}}.to_json());
+}
+
+void sweep_expired_tokens(db::WriteTx& tx, const gateway::EventLog& events,
+                          std::chrono::milliseconds lifetime) {
+    auto& sql = tx.sql();
+    const std::int64_t oldest_kept = now_ms() - lifetime.count();
+    SQLite::Statement expired(sql, "SELECT hash FROM tokens WHERE last_used_at < ?");
+    expired.bind(1, oldest_kept);
+    std::vector<std::string> digests;
+    while (expired.executeStep()) {
+        const auto hash = expired.getColumn(0);
+        digests.emplace_back(static_cast<const char*>(hash.getBlob()), hash.getBytes());
+    }
+    if (digests.empty()) return;
+    SQLite::Statement remove(sql, "DELETE FROM tokens WHERE last_used_at < ?");
+    remove.bind(1, oldest_kept);
     remove.exec();
+    for (auto first = digests.begin(); first != digests.end();) {
+        const auto last = first + std::min<std::ptrdiff_t>(digests.end() - first,
+                                                           digests_per_instruction);
+        events.publish_control(tx, EndedSessions{{first, last}}.to_json());
+        first = last;
+    }
 }
 
 }  // namespace zephro::auth

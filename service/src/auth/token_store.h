@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "gateway/event_log.h"
 
 #include <chrono>
 #include <optional>
@@ -12,12 +13,17 @@ namespace zephro::auth {
 std::string issue_token(SQLite::Database& sql, const std::string& user_id);
 
 // The user a token belongs to; none for an unknown token or one unused for longer than
-// `lifetime` (it is then deleted). A use moves the token's expiry on; the stored time of last
+// `lifetime` (sweep_expired_tokens deletes those). A use moves the token's expiry on; the stored time of last
 // use is rewritten at most every lifetime / 720 (an hour for thirty days), not on every call.
 std::optional<std::string> user_for_token(db::Connection& db, const std::string& token,
                                           std::chrono::milliseconds lifetime);
 
-// Deletes the token (signing out); nothing happens for an unknown one.
-void revoke_token(db::WriteTx& tx, const std::string& token);
+// Deletes the token (signing out) and has every process close the sockets identified with it;
+// nothing happens for an unknown one.
+void revoke_token(db::WriteTx& tx, const gateway::EventLog& events, const std::string& token);
+
+// Deletes every token unused for longer than `lifetime`, closing their sockets the same way.
+void sweep_expired_tokens(db::WriteTx& tx, const gateway::EventLog& events,
+                          std::chrono::milliseconds lifetime);
 
 }  // namespace zephro::auth

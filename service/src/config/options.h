@@ -42,7 +42,8 @@ struct ServiceConfig {
     std::optional<MediaServerConfig> media_server;     // voice through LiveKit when set
 
     // Limits and sizes; not command-line options.
-    std::size_t max_body_bytes = 2 * 1024 * 1024;
+    std::size_t max_body_bytes = 2 * 1024 * 1024;  // signed-in routes that carry pictures
+    std::size_t max_small_body_bytes = 64 * 1024;  // every other request
     std::size_t max_frame_bytes = 256 * 1024;
     std::size_t database_workers = 2;
     std::size_t max_concurrent_hashes = 1;

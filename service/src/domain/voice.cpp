@@ -3,6 +3,8 @@
 #include "common/clock.h"
 #include "domain/access.h"
 #include "domain/presence.h"
+#include "domain/ranks.h"
+#include "domain/servers.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -100,6 +102,46 @@ void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
         states.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
     for (const auto& [user_id, connection_id] : states)
         leave_voice(tx, events, user_id, connection_id);
+}
+
+void end_voice_below_speak_rank(db::WriteTx& tx, const gateway::EventLog& events,
+                                const ChannelRecord& channel,
+                                const std::optional<std::string>& user_id) {
+    if (!rank_at_least(channel.speak_role, "moderator")) return;  // every member may speak
+    auto& sql = tx.sql();
+    SQLite::Statement q(sql,
+                        "SELECT m.user_id, m.role, v.connection_id FROM members m "
+                        "LEFT JOIN voice_states v ON v.user_id = m.user_id AND v.room_id = ? "
+                        "WHERE m.server_id = ? AND (m.role <> 'member' OR v.user_id IS NOT NULL) "
+                        "AND (? IS NULL OR m.user_id = ?)");
+    q.bind(1, channel.id);
+    q.bind(2, channel.server_id);
+    if (user_id) {
+        q.bind(3, *user_id);
+        q.bind(4, *user_id);
+    }
+    std::vector<std::string> allowed;
+    std::vector<std::pair<std::string, std::string>> leaving;  // user, voice connection
+    while (q.executeStep()) {
+        const std::string member = q.getColumn(0).getString();
+        if (rank_at_least(q.getColumn(1).getString(), channel.speak_role)) {
+            allowed.push_back(member);
+        } else if (!q.getColumn(2).isNull()) {
+            leaving.emplace_back(member, q.getColumn(2).getString());
+        }
+    }
+    for (const auto& [member, connection_id] : leaving) {
+        leave_voice(tx, events, member, connection_id);
+    }
+    // Room sockets are not all in voice_states (a user's voice state follows their latest
+    // join), so the rooms are emptied of everyone but those allowed, not of a list of leavers.
+    rooms::RoomEviction eviction{channel.server_id, channel.id, user_id, true};
+    if (user_id) {
+        if (!allowed.empty()) return;
+    } else {
+        eviction.keep = std::move(allowed);
+    }
+    evict_from_rooms(tx, events, eviction);
 }
 
 Json global_voice_state(SQLite::Database& sql, const std::string& user_id) {

@@ -5,6 +5,7 @@
 #include "domain/records.h"
 #include "gateway/event_log.h"
 
+#include <optional>
 #include <string>
 
 namespace zephro {
@@ -28,6 +29,13 @@ void end_voice_in_server(db::WriteTx& tx, const gateway::EventLog& events,
 // Everyone in the channel leaves (the channel or its server is being deleted).
 void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& channel_id);
+
+// Holds those already in a voice channel to its speak rank (after the rank was raised, or a
+// member's rank lowered): whoever now ranks below it leaves the channel, both their voice state
+// and, on every process, their room sockets. Only that user when `user_id` is given.
+void end_voice_below_speak_rank(db::WriteTx& tx, const gateway::EventLog& events,
+                                const ChannelRecord& channel,
+                                const std::optional<std::string>& user_id = std::nullopt);
 
 // The "GlobalVoiceState" frame for a user: everyone in a voice channel of the user's servers.
 Json global_voice_state(SQLite::Database& sql, const std::string& user_id);

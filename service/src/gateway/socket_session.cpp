@@ -1,6 +1,7 @@
 #include "gateway/socket_session.h"
 
 #include "auth/token_store.h"
+#include "auth/tokens.h"
 #include "common/api_error.h"
 #include "common/clock.h"
 #include "common/ids.h"
@@ -153,7 +154,8 @@ bool SocketSession::identify(const JsonReader& frame) {
             auto user = user_id ? find_user(sql, *user_id) : std::nullopt;
             if (!user) return [this] { socket_->close(policy_violation, "invalid token"); };
             Json voice = global_voice_state(sql, user->id);
-            return [this, user = std::move(*user), voice = std::move(voice)] {
+            return [this, user = std::move(*user), voice = std::move(voice),
+                    digest = auth::token_digest(token)] {
                 auto& sockets = context_.sockets_by_user[user.id];
                 if (sockets >= context_.max_sockets_per_user) {
                     if (sockets == 0) context_.sockets_by_user.erase(user.id);
@@ -161,6 +163,8 @@ bool SocketSession::identify(const JsonReader& frame) {
                 }
                 ++sockets;
                 counted_ = true;
+                token_digest_ = digest;
+                context_.sockets_by_token.add(token_digest_, socket_);
                 socket_->admit();
                 user_ = user;
                 subscribed_after_ = context_.hub.subscribe(user_->id, socket_);
@@ -408,6 +412,7 @@ void SocketSession::cleanup() {
         const auto it = context_.sockets_by_user.find(user_->id);
         if (--it->second == 0) context_.sockets_by_user.erase(it);
         counted_ = false;
+        context_.sockets_by_token.remove(token_digest_, socket_.get());
     }
     if (subscribed_) context_.hub.unsubscribe(user_->id, socket_.get());
     subscribed_ = false;

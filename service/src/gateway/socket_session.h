@@ -7,6 +7,7 @@
 #include "domain/records.h"
 #include "gateway/event_log.h"
 #include "gateway/hub.h"
+#include "gateway/session_sockets.h"
 #include "http/http_server.h"
 #include "rooms/room_registry.h"
 
@@ -35,13 +36,14 @@ struct SocketContext {
     std::size_t max_sockets_per_user;
     std::chrono::milliseconds session_lifetime;
     std::unordered_map<std::string, std::size_t> sockets_by_user = {};  // I/O thread only
+    SessionSockets sockets_by_token = {};
 };
 
 // One WebSocket on "/ws". After "Identify" it is a realtime gateway connection, receiving the
 // user's events; once it sends "JoinRoom" it is a room socket instead (membership, voice
 // signalling and channel chat; with a media server, a voice join also gets "VoiceToken"). A
 // user who loses access to the room (kicked, banned, timed out, channel deleted) is taken out
-// of it and must join again. Frames are handled one at a time, in order: database work
+// of it and must join again; once its token is revoked or expires, the socket closes. Frames are handled one at a time, in order: database work
 // runs on a worker and the next frame waits for it. Lives on the I/O thread.
 class SocketSession : public http::WsHandler, public std::enable_shared_from_this<SocketSession> {
 public:
@@ -93,6 +95,7 @@ private:
     bool closed_ = false;
 
     std::optional<UserRecord> user_;
+    std::string token_digest_;  // of the token the socket identified with
     bool counted_ = false;  // in sockets_by_user
     bool subscribed_ = false;
     std::int64_t subscribed_after_ = 0;  // events up to this one can be resynced

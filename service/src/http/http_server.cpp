@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
@@ -32,6 +33,9 @@ constexpr auto request_timeout = std::chrono::seconds(60);
 // Time to send a whole file (an update package) on a slow line.
 constexpr auto file_timeout = std::chrono::seconds(30 * 60);
 constexpr auto linger_timeout = std::chrono::seconds(5);
+// What a closing connection still reads of what its peer sends; a peer sending more (say the
+// rest of a refused 2 MB body) is cut off rather than read to the end on the I/O thread.
+constexpr std::size_t max_linger_bytes = 64 * 1024;
 constexpr std::size_t max_header_bytes = 16 * 1024;
 // A WebSocket peer that does not read is cut off once this much waits for it.
 constexpr std::size_t max_queued_bytes = 32 * 1024 * 1024;
@@ -282,22 +286,46 @@ private:
         parser_->body_limit(server_.limits.max_body_bytes);
         parser_->header_limit(max_header_bytes);
         stream_.expires_after(request_timeout);
+        bhttp::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
+    }
+
+    // Settles how large a body the request may carry before any more of it is read: a
+    // Content-Length above that is refused at once, a chunked body as soon as it passes it.
+    void on_header(beast::error_code ec) {
+        if (ec) return on_error(ec);
+        const auto& head = parser_->get();
+        const auto view = [](beast::string_view text) {
+            return std::string_view(text.data(), text.size());
+        };
+        const std::string_view target = view(head.target());
+        const std::size_t limit = std::min(
+            server_.limits.max_body_bytes,
+            server_.hooks.body_limit(RequestHead{view(head.method_string()),
+                                                 target.substr(0, target.find('?')),
+                                                 view(head[bhttp::field::authorization])}));
+        const auto length = parser_->content_length();
+        if (length && *length > limit) return refuse_body();
+        parser_->body_limit(limit);
         bhttp::async_read(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
-    void on_read(beast::error_code ec) {
-        if (ec == bhttp::error::body_limit) {
-            return write(json_error(413, "Тело запроса слишком велико"), false, 11);
-        }
+    void refuse_body() { write(json_error(413, "Тело запроса слишком велико"), false, 11); }
+
+    void on_error(beast::error_code ec) {
+        if (ec == bhttp::error::body_limit) return refuse_body();
         if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout) return shut();
-        if (ec) {
-            if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category()) {
-                return write(json_error(400, "Некорректный HTTP-запрос"), false, 11);
-            }
-            return shut();
+        if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category()) {
+            return write(json_error(400, "Некорректный HTTP-запрос"), false, 11);
         }
+        shut();
+    }
+
+    void on_read(beast::error_code ec) {
+        if (ec) return on_error(ec);
         const bool chunked = parser_->chunked();
         auto request = parser_->release();
         const bool keep_alive = request.keep_alive();
@@ -389,21 +417,22 @@ private:
                            });
     }
 
-    // Closes our side, then reads what the peer still sends (say the rest of a refused
-    // body) until it closes too, so that it gets our reply rather than a reset.
+    // Closes our side, then reads a little of what the peer still sends (say the start of
+    // the rest of a refused body), so that it has time to read our reply rather than a reset.
     void close_gracefully() {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.expires_after(linger_timeout);
-        drain();
+        drain(max_linger_bytes);
     }
 
-    void drain() {
-        stream_.async_read_some(asio::buffer(discard_),
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                    if (ec) return self->shut();
-                                    self->drain();
-                                });
+    void drain(std::size_t budget) {
+        stream_.async_read_some(
+            asio::buffer(discard_), [self = shared_from_this(), budget](beast::error_code ec,
+                                                                        std::size_t n) {
+                if (ec || n >= budget) return self->shut();
+                self->drain(budget - n);
+            });
     }
 
     HttpServer::Impl& server_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zephro::http {
 
@@ -34,6 +35,13 @@ public:
     virtual void on_closed() = 0;
 };
 
+// What is known of a request once its header is read, before its body.
+struct RequestHead {
+    std::string_view method;
+    std::string_view path;  // without the query
+    std::string_view authorization;
+};
+
 struct ServerHooks {
     // Runs on the I/O thread; `reply` may be called from any thread, exactly once.
     std::function<void(Request, std::function<void(Response)> reply)> on_request;
@@ -41,10 +49,13 @@ struct ServerHooks {
     std::function<std::shared_ptr<WsHandler>(std::shared_ptr<WsConnection>)> on_websocket;
     // Browsers send Origin on WebSocket upgrades; other origins are refused with 403.
     std::function<bool(const std::string& origin)> websocket_origin_allowed;
+    // The largest body the request may carry (at most ServerLimits::max_body_bytes); a larger
+    // one is refused with 413 before it is read. Runs on the I/O thread.
+    std::function<std::size_t(const RequestHead&)> body_limit;
 };
 
 struct ServerLimits {
-    std::size_t max_body_bytes;
+    std::size_t max_body_bytes;  // for any request; body_limit narrows it per request
     std::size_t max_frame_bytes;
     // Frames of a WebSocket not yet admitted; it is closed when not admitted in time.
     std::size_t max_unadmitted_frame_bytes;

@@ -84,7 +84,9 @@ void RoomRegistry::evict(const RoomEviction& eviction) {
             continue;
         }
         const auto evicted = [&](const Participant& p) {
-            return !eviction.user_id || p.user_id == *eviction.user_id;
+            return (!eviction.user_id || p.user_id == *eviction.user_id) &&
+                   std::find(eviction.keep.begin(), eviction.keep.end(), p.user_id) ==
+                       eviction.keep.end();
         };
         auto& list = room.participants;
         const auto kept = std::stable_partition(list.begin(), list.end(),
