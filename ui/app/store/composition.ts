@@ -33,6 +33,7 @@ import {
 import type { AppStore, StoreContext } from '../../core/store/slice';
 import { createCloseBehaviorSlice } from '../../preferences/closeBehavior';
 import { createInterfacePreferencesSlice } from '../../preferences/interfacePreferences';
+import { createSignOutSlice } from '../../preferences/signOut';
 import { createReadsSlice } from '../../core/store/slices/reads';
 import { createSelectionSlice } from '../../core/store/slices/selection';
 import { createServersSlice } from '../../core/store/slices/servers';
@@ -54,7 +55,7 @@ export interface AppStoreOptions {
 
 /** Creates the store with its saved subset already loaded. */
 export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOptions) {
-  const context: StoreContext = { api };
+  const context: StoreContext = { api, initialState: () => store.getInitialState() };
   const persistStorage = createPersistStorage(storage, { saveIntervalMs });
   if (saveIntervalMs > 0 && typeof window !== 'undefined') {
     // A change still waiting to be saved is written before the page goes away or out of sight.
@@ -63,7 +64,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
       if (document.visibilityState === 'hidden') persistStorage.flush();
     });
   }
-  return create<AppStore>()(
+  const store = create<AppStore>()(
     persist<AppStore, [], [], PersistedState>(
       (set, get) => ({
         ...initialAppState(),
@@ -75,6 +76,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createToastsSlice(set, get, context),
         ...createCloseBehaviorSlice(set, get, context),
         ...createInterfacePreferencesSlice(set, get, context),
+        ...createSignOutSlice(set, get, context),
         ...createMessagesSlice(set, get, context),
         ...createHistorySlice(set, get, context),
         ...createTypingSlice(set, get, context),
@@ -103,4 +105,5 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
       },
     ),
   );
+  return store;
 }
