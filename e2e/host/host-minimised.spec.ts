@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { expect, test } from '@playwright/test';
@@ -11,10 +11,10 @@ import { DevToolsPage } from './devtools-page';
 import {
   exitOf,
   freePort,
-  freshHome,
   hostBinary,
   hostEnvironment,
   HostWindow,
+  signedInHome,
 } from './host-process';
 import { VirtualDisplay } from './virtual-display';
 import { WindowManager } from './window-manager';
@@ -48,21 +48,6 @@ test.afterAll(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 
-/** A home whose credential file already holds the token: the host starts signed in. */
-function homeSignedInWith(token: string) {
-  const home = freshHome(scratch);
-  const dataDirectory = path.join(home.home, 'data/zephro');
-  mkdirSync(dataDirectory, { recursive: true, mode: 0o700 });
-  writeFileSync(
-    path.join(dataDirectory, 'credentials'),
-    JSON.stringify({ 'zephro-token': token }),
-    {
-      mode: 0o600,
-    },
-  );
-  return home;
-}
-
 test('a minimised window is hidden to the page: a direct message raises a notification', async () => {
   const readerAccount = newAccount('Вера');
   const senderAccount = newAccount('Глеб');
@@ -72,7 +57,7 @@ test('a minimised window is hidden to the page: a direct message raises a notifi
 
   const port = await freePort();
   const host = spawn(hostBinary, [], {
-    env: hostEnvironment(homeSignedInWith(reader.token), {
+    env: hostEnvironment(signedInHome(scratch, reader.token), {
       DISPLAY: display.display,
       DBUS_SESSION_BUS_ADDRESS: bus.address,
       QTWEBENGINE_REMOTE_DEBUGGING: String(port),

@@ -1,9 +1,10 @@
-import { spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect } from '@playwright/test';
+import { DevToolsPage } from './devtools-page';
 
 export const repo = fileURLToPath(new URL('../..', import.meta.url));
 export const hostBinary = path.join(repo, 'build/host/zephro');
@@ -46,6 +47,46 @@ export function hostEnvironment(
     ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
     ...extra,
   };
+}
+
+/** A fresh home whose credential file already holds the token: the host starts signed in. */
+export function signedInHome(scratch: string, token: string): { home: string; runtime: string } {
+  const home = freshHome(scratch);
+  const dataDirectory = path.join(home.home, 'data/zephro');
+  mkdirSync(dataDirectory, { recursive: true, mode: 0o700 });
+  writeFileSync(
+    path.join(dataDirectory, 'credentials'),
+    JSON.stringify({ 'zephro-token': token }),
+    {
+      mode: 0o600,
+    },
+  );
+  return home;
+}
+
+/** Starts the host in `home` on `display`; resolves once its page has loaded the bridge. */
+export async function launchHost(
+  display: string,
+  home: { home: string; runtime: string },
+  args: string[] = [],
+): Promise<{ host: ChildProcess; page: DevToolsPage }> {
+  const port = await freePort();
+  const host = spawn(hostBinary, args, {
+    env: hostEnvironment(home, { DISPLAY: display, QTWEBENGINE_REMOTE_DEBUGGING: String(port) }),
+    stdio: ['ignore', 'ignore', 'ignore'],
+  });
+  const page = await DevToolsPage.connect(port, 'zephro-app://main/');
+  await page.waitFor(`document.readyState === 'complete' && window.__ZEPHRO_HOST__`);
+  return { host, page };
+}
+
+/** Lets go of the page and stops the host unless it has ended already. */
+export async function stopHost(host: ChildProcess, page: DevToolsPage): Promise<void> {
+  page.close();
+  if (host.exitCode === null) {
+    host.kill('SIGTERM');
+    await exitOf(host);
+  }
 }
 
 export function exitOf(child: ChildProcess): Promise<number | null> {
