@@ -18,11 +18,16 @@ export const KEPT_ACROSS_SESSIONS = [
 
 export interface SignOutActions {
   /**
+   * Forgets the signed-in user and everything of theirs in the store, keeping this computer's
+   * preferences: the state of a window where nobody has signed in yet.
+   */
+  endSession(): void;
+  /**
    * Ends the session on this device: the service is asked to revoke the token (without
    * waiting: a failure never keeps anyone signed in), the token leaves protected storage and
-   * the store drops everything of the user's. With the current user gone, the voice
-   * connection, the microphone and the gateway close and the sign-in screen shows.
-   * Resolves once the service has answered, or failed to.
+   * the session ends. With the current user gone, the voice connection, the microphone and
+   * the gateway close and the sign-in screen shows. Resolves once the service has answered,
+   * or failed to.
    */
   signOut(): Promise<void>;
 }
@@ -43,11 +48,13 @@ export const createSignOutSlice: SliceCreator<SignOutActions> = (
   get,
   { api, initialState },
 ) => ({
+  endSession: () => set(signedOutState(initialState(), get()), true),
+
   async signOut() {
     // The request takes the token with it now, before it is forgotten below.
     const revoked = api.logout();
     void setToken(null);
-    set(signedOutState(initialState(), get()), true);
+    get().endSession();
     try {
       await revoked;
     } catch (error) {

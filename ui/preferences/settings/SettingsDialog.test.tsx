@@ -118,7 +118,8 @@ describe('the nickname', () => {
 
     answer({ user: { id: 'u1', nickname: 'Вера' } });
     await vi.waitFor(() => expect(toastTexts(store)).toContain('Ник обновлён'));
-    expect(screen.getByRole('button', { name: 'Сохранить' })).toBeDisabled();
+    // Once saved, the name in the field is the current one.
+    expect(await screen.findByRole('button', { name: 'Сохранить' })).toBeDisabled();
   });
 
   it('equal to the current name leaves the button disabled and Enter does nothing', async () => {
