@@ -7,7 +7,7 @@ import type { AppStore, SliceCreator } from '../core/store/slice';
  * Everything else in the store (lists, messages, read marks, presence, per-user volumes) is
  * the signed-in user's and goes with them.
  */
-export const KEPT_ACROSS_SESSIONS = [
+const KEPT_ACROSS_SESSIONS = [
   'closeBehavior',
   'audioSettings',
   'micMuted',
