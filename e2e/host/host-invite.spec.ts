@@ -1,4 +1,3 @@
-import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -6,8 +5,7 @@ import { expect, test } from '@playwright/test';
 import { newAccount, registerThroughApi } from '../support/accounts';
 import { createServerThroughApi } from '../support/community';
 import { startService, type RunningService } from '../support/service';
-import { DevToolsPage } from './devtools-page';
-import { exitOf, freePort, freshHome, hostBinary, hostEnvironment } from './host-process';
+import { freshHome, hostBinary, launchHost, stopHost } from './host-process';
 import { VirtualDisplay } from './virtual-display';
 
 let display: VirtualDisplay;
@@ -27,27 +25,6 @@ test.afterAll(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 
-/** Starts the host in `home` with the given arguments; resolves to the process and its page. */
-async function startHost(home: ReturnType<typeof freshHome>, args: string[]) {
-  const port = await freePort();
-  const host = spawn(hostBinary, args, {
-    env: hostEnvironment(home, {
-      DISPLAY: display.display,
-      QTWEBENGINE_REMOTE_DEBUGGING: String(port),
-    }),
-    stdio: ['ignore', 'ignore', 'ignore'],
-  });
-  const page = await DevToolsPage.connect(port, 'zephro-app://main/');
-  await page.waitFor(`document.readyState === 'complete' && window.__ZEPHRO_HOST__`);
-  return { host, page };
-}
-
-async function stopHost(host: ChildProcess, page: DevToolsPage) {
-  page.close();
-  host.kill('SIGTERM');
-  await exitOf(host);
-}
-
 test('started with an invite link and a stored sign-in, the host opens the filled-in dialog and joins', async () => {
   test.setTimeout(120_000);
   const ownerAccount = newAccount('Анна');
@@ -65,14 +42,14 @@ test('started with an invite link and a stored sign-in, the host opens the fille
 
   const home = freshHome(scratch);
   await test.step('a first run stores the sign-in', async () => {
-    const { host, page } = await startHost(home, []);
+    const { host, page } = await launchHost(display.display, home);
     await page.evaluate(
       `__ZEPHRO_HOST__.invoke('set_sign_in_token', { token: ${JSON.stringify(guest.token)} })`,
     );
     await stopHost(host, page);
   });
 
-  const { host, page } = await startHost(home, [`zephro://invite/${code}/`]);
+  const { host, page } = await launchHost(display.display, home, [`zephro://invite/${code}/`]);
   try {
     const dialog = `document.querySelector('[role="dialog"]')`;
     await page

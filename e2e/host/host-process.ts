@@ -1,9 +1,10 @@
-import { spawnSync, type ChildProcess } from 'node:child_process';
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect } from '@playwright/test';
+import { DevToolsPage } from './devtools-page';
 
 export const repo = fileURLToPath(new URL('../..', import.meta.url));
 export const hostBinary = path.join(repo, 'build/host/zephro');
@@ -61,6 +62,31 @@ export function hostEnvironment(
     ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
     ...extra,
   };
+}
+
+/** Starts the host in `home` on `display`; resolves once its page has loaded the bridge. */
+export async function launchHost(
+  display: string,
+  home: { home: string; runtime: string },
+  args: string[] = [],
+): Promise<{ host: ChildProcess; page: DevToolsPage }> {
+  const port = await freePort();
+  const host = spawn(hostBinary, args, {
+    env: hostEnvironment(home, { DISPLAY: display, QTWEBENGINE_REMOTE_DEBUGGING: String(port) }),
+    stdio: ['ignore', 'ignore', 'ignore'],
+  });
+  const page = await DevToolsPage.connect(port, 'zephro-app://main/');
+  await page.waitFor(`document.readyState === 'complete' && window.__ZEPHRO_HOST__`);
+  return { host, page };
+}
+
+/** Lets go of the page and stops the host unless it has ended already. */
+export async function stopHost(host: ChildProcess, page: DevToolsPage): Promise<void> {
+  page.close();
+  if (host.exitCode === null) {
+    host.kill('SIGTERM');
+    await exitOf(host);
+  }
 }
 
 export function exitOf(child: ChildProcess): Promise<number | null> {

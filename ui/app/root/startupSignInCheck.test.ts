@@ -2,6 +2,7 @@ import type { UserReply } from '../../core/service/api/accounts';
 import { RequestError } from '../../core/service/requestError';
 import { createTestStore } from '../testing/testStore';
 import { generatedAvatarUrl } from '../../core/generatedAvatar';
+import { server } from '../../core/testing/records';
 import { runStartupSignInCheck } from './startupSignInCheck';
 
 type MeAnswer = UserReply | Error | Promise<UserReply>;
@@ -107,11 +108,16 @@ describe('start-up sign-in check', () => {
 
   it.each([401, 403])('forgets a token the service refuses with %i', async (status) => {
     const check = setUp('t0ken', [new RequestError('Неверный токен', status)]);
+    check.store.setState({ servers: [server('s1')], theme: 'light' });
     await check.run();
 
     expect(check.me).toHaveBeenCalledTimes(1);
     expect(check.token.set).toHaveBeenCalledWith(null);
-    expect(check.store.getState().currentUser).toBeNull();
+    expect(check.store.getState()).toMatchObject({
+      currentUser: null,
+      servers: [],
+      theme: 'light',
+    });
   });
 
   it('tries four times, 1200, 2400 and 3600 ms apart, then gives up keeping the token', async () => {

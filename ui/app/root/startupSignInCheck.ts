@@ -46,7 +46,8 @@ export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promi
       if (isCancelled()) return;
       if (error instanceof RequestError && (error.status === 401 || error.status === 403)) {
         await token.set(null);
-        if (!isCancelled()) signOut();
+        // The account is gone or its sign-in has ended: what is kept of it goes too.
+        if (!isCancelled()) store.getState().endSession();
         return;
       }
       console.warn(

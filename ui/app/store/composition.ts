@@ -37,6 +37,7 @@ import {
   initialCloseBehaviorState,
 } from '../../preferences/closeBehavior';
 import { createInterfacePreferencesSlice } from '../../preferences/interfacePreferences';
+import { createSignOutSlice } from '../../preferences/signOut';
 import { createReadsSlice } from '../../core/store/slices/reads';
 import { createSelectionSlice } from '../../core/store/slices/selection';
 import { createServersSlice } from '../../core/store/slices/servers';
@@ -70,7 +71,7 @@ export interface AppStoreOptions {
 
 /** Creates the store with its saved subset already loaded. */
 export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOptions) {
-  const context: StoreContext = { api };
+  const context: StoreContext = { api, initialState: () => store.getInitialState() };
   const persistStorage = createPersistStorage(storage, PERSISTED_FIELDS, { saveIntervalMs });
   if (saveIntervalMs > 0 && typeof window !== 'undefined') {
     // A change still waiting to be saved is written before the page goes away or out of sight.
@@ -79,7 +80,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
       if (document.visibilityState === 'hidden') persistStorage.flush();
     });
   }
-  return create<AppStore>()(
+  const store = create<AppStore>()(
     persist<AppStore, [], [], PersistedState>(
       (set, get) => ({
         ...initialState(),
@@ -91,6 +92,7 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
         ...createToastsSlice(set, get, context),
         ...createCloseBehaviorSlice(set, get, context),
         ...createInterfacePreferencesSlice(set, get, context),
+        ...createSignOutSlice(set, get, context),
         ...createMessagesSlice(set, get, context),
         ...createHistorySlice(set, get, context),
         ...createTypingSlice(set, get, context),
@@ -119,4 +121,5 @@ export function createAppStore({ api, storage, saveIntervalMs = 0 }: AppStoreOpt
       },
     ),
   );
+  return store;
 }

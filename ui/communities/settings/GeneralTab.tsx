@@ -3,7 +3,7 @@ import { ImageError, pickImage } from '../../core/images/imageFiles';
 import type { ServerRank, ServerRecord } from '../../core/store/records';
 import { useAppStoreApi } from '../../core/store/storeContext';
 import { ServerIcon } from '../servers/ServerIcon';
-import type { DialogBusy } from './dialogBusy';
+import type { DialogBusy } from '../../core/widgets/dialogBusy';
 import { maySaveGeneral, type GeneralEdits } from './generalSave';
 
 const ICON_SIDE = 256;

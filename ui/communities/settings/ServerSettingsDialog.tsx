@@ -8,7 +8,7 @@ import { BansTab } from '../moderation/BansTab';
 import { LogTab } from '../moderation/LogTab';
 import { MembersTab } from '../moderation/MembersTab';
 import { RolesTab } from '../roles/RolesTab';
-import { useDialogBusy } from './dialogBusy';
+import { useDialogBusy } from '../../core/widgets/dialogBusy';
 import { GeneralTab } from './GeneralTab';
 import type { TabContext } from './tabContext';
 import './settings.css';

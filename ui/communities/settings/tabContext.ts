@@ -1,5 +1,5 @@
 import type { ServerRank } from '../../core/store/records';
-import type { DialogBusy } from './dialogBusy';
+import type { DialogBusy } from '../../core/widgets/dialogBusy';
 
 /** What every tab of the server settings dialog is given. */
 export interface TabContext {

@@ -16,6 +16,8 @@ export type AppStoreHook = UseBoundStore<StoreApi<AppStore>>;
 /** What store actions may use besides the store itself. */
 export interface StoreContext {
   api: ServiceApi;
+  /** The store as it was created, before anything saved was laid over it. */
+  initialState(): AppStore;
 }
 
 export type SetAppState = StoreApi<AppStore>['setState'];

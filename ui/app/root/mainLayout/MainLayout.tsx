@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { useMemo, useState } from 'react';
 import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
 import { MemberList } from '../../../communities/members/MemberList';
 import { ServerMemberMenuProvider } from '../../../communities/members/ServerMemberMenu';
@@ -13,6 +13,8 @@ import { useAppState, useAppStoreApi } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { VoiceConnectionProvider } from '../../../voice/VoiceConnectionProvider';
 import { VoiceStatusBar } from '../../../voice/view/VoiceStatusBar';
+import { SettingsDialog } from '../../../preferences/settings/SettingsDialog';
+import { openUpdateDialog } from '../../updates/updateDialogState';
 import { MainArea } from './MainArea';
 import { createSocialEntries } from './socialEntries';
 import './MainLayout.css';
@@ -31,6 +33,7 @@ export function MainLayout() {
       : null,
   );
   const viewProfileId = useAppState((state) => state.viewProfileId);
+  const [settingsOpen, setSettingsOpen] = useState(false);
 
   return (
     <VoiceConnectionProvider>
@@ -45,7 +48,7 @@ export function MainLayout() {
                 <ChannelSidebar directMessages={<DirectMessageList />} />
               </div>
               <VoiceStatusBar />
-              <UserPanel />
+              <UserPanel onOpenSettings={() => setSettingsOpen(true)} />
             </aside>
             <main className="main-layout__main">
               <MainArea />
@@ -61,6 +64,15 @@ export function MainLayout() {
               </aside>
             )}
             <StartupInviteSlot dialog={JoinByLinkDialog} />
+            {settingsOpen && (
+              <SettingsDialog
+                onClose={() => setSettingsOpen(false)}
+                onCheckForUpdates={() => {
+                  setSettingsOpen(false);
+                  openUpdateDialog();
+                }}
+              />
+            )}
           </div>
         </ServerMemberMenuProvider>
       </SocialEntriesProvider>

@@ -1,4 +1,4 @@
-import { apiPath, definedFields, type ApiTransport } from './transport';
+import { apiPath, definedFields, type ApiTransport, type NoReply } from './transport';
 import type { WireUser } from './wire';
 
 export interface AuthReply {
@@ -30,6 +30,9 @@ export function accountsApi(http: ApiTransport) {
       http.post<AuthReply>('/api/login', { email, password }),
 
     me: () => http.get<UserReply>('/api/me'),
+
+    /** Revokes the token the request carries. */
+    logout: () => http.post<NoReply>('/api/logout'),
 
     /** Sends only the given fields; the frame travels as `avatar_frame`. */
     updateUserProfile: (userId: string, changes: ProfileChanges) =>
