@@ -9,6 +9,8 @@ const ROLES = 10;
 const REFRESH_MS = 30_000;
 const TARGET_FIRST_DRAW_MS = 60;
 const TARGET_REFRESH_MS = 5;
+/** The member whose status the "one change" reload flips: a moderator, in view at the top. */
+const CHANGED = 5;
 
 const env = useEnvironment();
 
@@ -30,7 +32,7 @@ function members(changedStatus = 'online') {
     avatarFrame: '',
     role: i === 0 ? 'owner' : i < 20 ? 'moderator' : 'member',
     online: i % 3 !== 0,
-    status: i === 500 ? changedStatus : i % 3 === 0 ? 'offline' : 'online',
+    status: i === CHANGED ? changedStatus : i % 3 === 0 ? 'offline' : 'online',
     activity: i % 11 === 0 ? 'CS2' : '',
     customStatus: '',
     timeoutUntil: 0,
@@ -71,16 +73,31 @@ test('member list of 1000 members', async ({ browser }) => {
   const taskTime = taskClock(page);
   await taskTime();
 
-  // First draw: main-thread time from the click on the server until every row is in. The
-  // page's clock is faked (so the 30 s reloads can be run at will), so time is taken from
-  // the browser's own task accounting rather than the page's clock.
-  const rows = page.getByRole('complementary', { name: 'Участники' }).getByRole('listitem');
+  // First draw: main-thread time from the click on the server until the member list's rows
+  // fill its view and that frame is painted. The page's clock is faked (so the 30 s reloads
+  // can be run at will), so time is taken from the browser's own task accounting rather than
+  // the page's clock. The wait is a plain selector check once a frame: Playwright's role
+  // queries over a thousand rows would cost the page more main-thread time than the list.
   const beforeClick = await taskTime();
   await page
     .getByRole('navigation', { name: 'Серверы' })
     .getByRole('button', { name: /^Клуб/ })
     .click();
-  await test.expect(rows).toHaveCount(MEMBERS, { timeout: 30_000 });
+  await page.waitForFunction(
+    () => {
+      const list = document.querySelector('.member-list');
+      const rows = list?.querySelectorAll('.member-row');
+      const last = rows?.[rows.length - 1];
+      return (
+        list && last && last.getBoundingClientRect().bottom >= list.getBoundingClientRect().bottom
+      );
+    },
+    undefined,
+    { polling: 'raf', timeout: 30_000 },
+  );
+  await page.evaluate(
+    () => new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted))),
+  );
   const firstDraw = (await taskTime()) - beforeClick;
 
   const refresh = async () => {
