@@ -23,7 +23,7 @@ import {
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
 import { groupMembers } from './memberGroups';
-import { listEntries, LIST_PADDING } from './memberListEntries';
+import { layOutMembers, LIST_PADDING } from './memberListEntries';
 import { memberPresence } from './memberPresence';
 import { useMemberListRefresh } from './useMemberListRefresh';
 import './MemberList.css';
@@ -66,21 +66,21 @@ export function MemberList({
   const [menu, setMenu] = useState<OpenMenu | null>(null);
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const groups = useMemo(() => groupMembers(members), [members]);
-  const entries = useMemo(() => listEntries(groups), [groups]);
+  const { lines, boxes } = useMemo(() => layOutMembers(groups), [groups]);
 
-  const focusedIndex = entries.findIndex(
-    (entry) => entry.kind === 'member' && entry.member.id === focusedId,
+  const focusedIndex = lines.findIndex(
+    (line) => line.kind === 'member' && line.member.id === focusedId,
   );
   const scrollRef = useRef<HTMLDivElement>(null);
   // The interface is not built with React's compiler, and only plain numbers taken from the
   // virtualizer reach the memoised rows.
   // eslint-disable-next-line react-hooks/incompatible-library -- see above
   const virtualizer = useVirtualizer({
-    count: entries.length,
+    count: lines.length,
     getScrollElement: () => scrollRef.current,
-    // A new key function whenever the entries change makes the list lay itself out anew.
-    getItemKey: useCallback((index: number) => entries[index]?.key ?? index, [entries]),
-    estimateSize: (index) => entries[index]?.size ?? 0,
+    // A new key function whenever the lines change makes the virtualizer take their sizes anew.
+    getItemKey: useCallback((index: number) => lines[index]?.key ?? index, [lines]),
+    estimateSize: (index) => lines[index]?.size ?? 0,
     paddingStart: LIST_PADDING,
     paddingEnd: LIST_PADDING,
     overscan: 6,
@@ -113,32 +113,29 @@ export function MemberList({
   );
   const closeMenu = useCallback(() => setMenu(null), []);
 
-  // The drawn entries, gathered under their groups so that each group stays one labelled list.
+  // The drawn lines, gathered under their groups so that each group stays one labelled list
+  // whose box spans all its members, drawn or not.
   const drawn = new Map<string, { heading?: ReactNode; rows: ReactNode[] }>();
-  for (const item of virtualizer.getVirtualItems()) {
-    const entry = entries[item.index];
-    if (!entry) continue;
-    const group = drawn.get(entry.group.rank) ?? { rows: [] };
-    drawn.set(entry.group.rank, group);
-    if (entry.kind === 'heading') {
+  for (const { index } of virtualizer.getVirtualItems()) {
+    const line = lines[index];
+    if (!line) continue;
+    const group = drawn.get(line.group.rank) ?? { rows: [] };
+    drawn.set(line.group.rank, group);
+    if (line.kind === 'heading') {
       group.heading = (
-        <h3
-          key={entry.key}
-          className="member-list__heading"
-          style={{ height: entry.size, transform: `translateY(${item.start}px)` }}
-        >
-          {entry.group.heading}
+        <h3 key={line.key} className="member-list__heading" style={{ height: line.size }}>
+          {line.group.heading}
         </h3>
       );
     } else {
       group.rows.push(
         <MemberRow
-          key={entry.key}
-          member={entry.member}
-          top={item.start}
-          height={entry.size}
-          position={entry.position}
-          groupSize={entry.group.members.length}
+          key={line.key}
+          member={line.member}
+          top={line.offset}
+          height={line.size}
+          position={line.position}
+          groupSize={line.group.members.length}
           HoverTrigger={HoverTrigger}
           onOpen={openProfile}
           onMenu={openMenu}
@@ -151,11 +148,16 @@ export function MemberList({
   return (
     <div className="member-list" ref={scrollRef}>
       <div className="member-list__canvas" style={{ height: virtualizer.getTotalSize() }}>
-        {groups.map((group) => {
+        {boxes.map(({ group, top, height }) => {
           const shown = drawn.get(group.rank);
           return (
             shown && (
-              <section key={group.rank} className="member-list__group" aria-label={group.heading}>
+              <section
+                key={group.rank}
+                className="member-list__group"
+                style={{ height, transform: `translateY(${top}px)` }}
+                aria-label={group.heading}
+              >
                 {shown.heading}
                 <ul className="member-list__rows">{shown.rows}</ul>
               </section>
