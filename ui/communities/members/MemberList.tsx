@@ -238,8 +238,13 @@ const MemberRow = memo(function MemberRow({
                 <Shield className="member-row__shield" size={13} aria-label="Модератор" />
               )}
             </span>
-            {customStatus && <span className="member-row__status">«{customStatus}»</span>}
-            {activity && <span className="member-row__status">🎮 {activity}</span>}
+            {(customStatus || activity) && (
+              // One line for both, so that every row has the same height.
+              <span className="member-row__status">
+                {customStatus && <span>«{customStatus}»</span>}
+                {activity && <span>🎮 {activity}</span>}
+              </span>
+            )}
           </span>
         </button>
       </HoverTrigger>
