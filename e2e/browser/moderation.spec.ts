@@ -1,7 +1,5 @@
 import { expect, test } from '@playwright/test';
-import { newAccount, openSignedInPage, registerThroughApi } from '../support/accounts';
 import { openChannel, sendThroughInput } from '../support/chatPage';
-import { joinServerThroughApi, serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
 import { mainLayout } from '../support/screens';
 import {
@@ -12,6 +10,7 @@ import {
   openServerSettings,
   serverSettings,
   settingsRow,
+  threeOnTheServer,
 } from '../support/serverPages';
 import { callApi } from '../support/serviceApi';
 
@@ -19,18 +18,11 @@ const env = useEnvironment();
 
 test('an owner, a moderator and a member run a server together', async ({ browser }) => {
   test.setTimeout(240_000);
-  const { ownerAccount, memberAccount, owner, server } = await serverWithMember(env.service.url);
-  const thirdAccount = newAccount('Вера');
-  const third = await registerThroughApi(env.service.url, thirdAccount);
-  await joinServerThroughApi(env.service.url, owner.token, third.token, server.id);
-
-  const a = await openSignedInPage(browser, env.appUrl, ownerAccount);
-  const b = await openSignedInPage(browser, env.appUrl, memberAccount);
-  const c = await openSignedInPage(browser, env.appUrl, thirdAccount);
-  for (const page of [a, b, c]) {
-    await mainLayout(page).getByRole('button', { name: /^Клуб/ }).click();
-    await expect(memberGroup(page, 'Участники — 2')).toBeVisible();
-  }
+  const { thirdAccount, owner, server, a, b, c } = await threeOnTheServer(
+    browser,
+    env.service.url,
+    env.appUrl,
+  );
 
   // The owner makes Борис moderator.
   await openServerSettings(a, 'Участники');

@@ -2,11 +2,8 @@
 // moderator's place in the member list, a channel only moderators may write in, a member's own
 // nickname and colour, and the log of what was done.
 import { expect, test, type Page } from '@playwright/test';
-import { newAccount, openSignedInPage, registerThroughApi } from '../support/accounts';
 import { messageInput, messageRow, openChannel, sendThroughInput } from '../support/chatPage';
-import { joinServerThroughApi, serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
-import { mainLayout } from '../support/screens';
 import {
   closeServerSettings,
   memberGroup,
@@ -15,6 +12,7 @@ import {
   openServerSettings,
   serverSettings,
   settingsRow,
+  threeOnTheServer,
 } from '../support/serverPages';
 
 const env = useEnvironment();
@@ -30,23 +28,16 @@ test('the others see a new moderator, a read-only channel, an own colour and the
   browser,
 }) => {
   test.setTimeout(240_000);
-  const { ownerAccount, memberAccount, owner, server } = await serverWithMember(env.service.url);
-  const thirdAccount = newAccount('Вера');
-  const third = await registerThroughApi(env.service.url, thirdAccount);
-  await joinServerThroughApi(env.service.url, owner.token, third.token, server.id);
+  const { ownerAccount, memberAccount, thirdAccount, a, b, c } = await threeOnTheServer(
+    browser,
+    env.service.url,
+    env.appUrl,
+  );
   const [anna, boris, vera] = [
     ownerAccount.nickname,
     memberAccount.nickname,
     thirdAccount.nickname,
   ];
-
-  const a = await openSignedInPage(browser, env.appUrl, ownerAccount);
-  const b = await openSignedInPage(browser, env.appUrl, memberAccount);
-  const c = await openSignedInPage(browser, env.appUrl, thirdAccount);
-  for (const page of [a, b, c]) {
-    await mainLayout(page).getByRole('button', { name: /^Клуб/ }).click();
-    await expect(memberGroup(page, 'Участники — 2')).toBeVisible();
-  }
 
   // Борис becomes moderator: Вера sees him move under "Модераторы" with the shield.
   await openServerSettings(a, 'Участники');

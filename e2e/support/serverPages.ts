@@ -1,5 +1,8 @@
 // The member list, the member menu and the server settings dialog as a user reaches them.
-import type { Page } from '@playwright/test';
+import { expect, type Browser, type Page } from '@playwright/test';
+import { newAccount, openSignedInPage, registerThroughApi } from './accounts';
+import { joinServerThroughApi, serverWithMember } from './community';
+import { mainLayout } from './screens';
 
 export const memberList = (page: Page) => page.getByRole('complementary', { name: 'Участники' });
 
@@ -36,4 +39,25 @@ export async function memberMenu(page: Page, name: string) {
     .getByRole('button', { name: new RegExp(name) })
     .click({ button: 'right' });
   return page.getByRole('menu', { name: new RegExp(name) });
+}
+
+/**
+ * "Клуб" with its owner Анна and the members Борис and Вера, each signed in in a browser
+ * context of their own (a, b and c) with the server open and its member list in.
+ */
+export async function threeOnTheServer(browser: Browser, serviceUrl: string, appUrl: string) {
+  const { ownerAccount, memberAccount, owner, server } = await serverWithMember(serviceUrl);
+  const thirdAccount = newAccount('Вера');
+  const third = await registerThroughApi(serviceUrl, thirdAccount);
+  await joinServerThroughApi(serviceUrl, owner.token, third.token, server.id);
+  const [a, b, c] = [
+    await openSignedInPage(browser, appUrl, ownerAccount),
+    await openSignedInPage(browser, appUrl, memberAccount),
+    await openSignedInPage(browser, appUrl, thirdAccount),
+  ];
+  for (const page of [a, b, c]) {
+    await mainLayout(page).getByRole('button', { name: /^Клуб/ }).click();
+    await expect(memberGroup(page, 'Участники — 2')).toBeVisible();
+  }
+  return { ownerAccount, memberAccount, thirdAccount, owner, server, a, b, c };
 }
