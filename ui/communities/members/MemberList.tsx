@@ -23,7 +23,7 @@ import {
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
 import { groupMembers } from './memberGroups';
-import { layOutMembers, LIST_PADDING } from './memberListEntries';
+import { layOutMembers, LIST_PADDING } from './memberListLayout';
 import { memberPresence } from './memberPresence';
 import { useMemberListRefresh } from './useMemberListRefresh';
 import './MemberList.css';
@@ -72,8 +72,8 @@ export function MemberList({
     (line) => line.kind === 'member' && line.member.id === focusedId,
   );
   const scrollRef = useRef<HTMLDivElement>(null);
-  // The interface is not built with React's compiler, and only plain numbers taken from the
-  // virtualizer reach the memoised rows.
+  // The interface is not built with React's compiler, and the virtualizer only chooses which
+  // lines to draw: nothing of it reaches the memoised rows.
   // eslint-disable-next-line react-hooks/incompatible-library -- see above
   const virtualizer = useVirtualizer({
     count: lines.length,
