@@ -1,14 +1,24 @@
-import { cpus, loadavg } from 'node:os';
+import { cpus, loadavg } from "node:os";
 // Playwright and the service helpers live in the end-to-end folder and come through it.
-import { signInThroughUi } from '../../e2e/support/accounts';
-import { serverWithMember } from '../../e2e/support/community';
-import { test, useEnvironment, type Page } from '../../e2e/support/environment';
+import { signInThroughUi } from "../../e2e/support/accounts";
+import {
+  createServerThroughApi,
+  serverWithMember,
+} from "../../e2e/support/community";
+import {
+  test,
+  useEnvironment,
+  type Locator,
+  type Page,
+} from "../../e2e/support/environment";
 
 const MEMBERS = 1000;
 const ROLES = 10;
 const REFRESH_MS = 30_000;
 const TARGET_FIRST_DRAW_MS = 60;
 const TARGET_REFRESH_MS = 5;
+/** The member whose status the "one change" reload flips: a moderator, in view at the top. */
+const CHANGED = 5;
 
 const env = useEnvironment();
 
@@ -18,21 +28,21 @@ const roles = Array.from({ length: ROLES }, (_, i) => ({
   color: `#${(0x203040 + i * 0x101010).toString(16)}`,
 }));
 
-function members(changedStatus = 'online') {
+function members(changedStatus = "online") {
   return Array.from({ length: MEMBERS }, (_, i) => ({
     id: `m${i}`,
-    nickname: `Участник ${String(i).padStart(4, '0')}`,
-    serverNick: i % 7 === 0 ? `Ник ${i}` : '',
-    nickColor: '',
-    roleColor: roles[i % ROLES]?.color ?? '',
+    nickname: `Участник ${String(i).padStart(4, "0")}`,
+    serverNick: i % 7 === 0 ? `Ник ${i}` : "",
+    nickColor: "",
+    roleColor: roles[i % ROLES]?.color ?? "",
     roles: [roles[i % ROLES]],
-    avatar: '',
-    avatarFrame: '',
-    role: i === 0 ? 'owner' : i < 20 ? 'moderator' : 'member',
+    avatar: "",
+    avatarFrame: "",
+    role: i === 0 ? "owner" : i < 20 ? "moderator" : "member",
     online: i % 3 !== 0,
-    status: i === 500 ? changedStatus : i % 3 === 0 ? 'offline' : 'online',
-    activity: i % 11 === 0 ? 'CS2' : '',
-    customStatus: '',
+    status: i === CHANGED ? changedStatus : i % 3 === 0 ? "offline" : "online",
+    activity: i % 11 === 0 ? "CS2" : "",
+    customStatus: "",
     timeoutUntil: 0,
   }));
 }
@@ -41,24 +51,32 @@ function members(changedStatus = 'online') {
 function taskClock(page: Page) {
   const session = page.context().newCDPSession(page);
   const ready = session.then(async (opened) => {
-    await opened.send('Performance.enable');
+    await opened.send("Performance.enable");
     return opened;
   });
   return async () => {
-    const { metrics } = await (await ready).send('Performance.getMetrics');
-    return (metrics.find(({ name }) => name === 'TaskDuration')?.value ?? 0) * 1000;
+    const { metrics } = await (await ready).send("Performance.getMetrics");
+    return (
+      (metrics.find(({ name }) => name === "TaskDuration")?.value ?? 0) * 1000
+    );
   };
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1] ?? 0;
+const median = (values: number[]) =>
+  [...values].sort((a, b) => a - b)[values.length >> 1] ?? 0;
 
-test('member list of 1000 members', async ({ browser }) => {
-  const { ownerAccount, server } = await serverWithMember(env.service.url);
+test("member list of 1000 members", async ({ browser }) => {
+  const { ownerAccount, owner, server } = await serverWithMember(
+    env.service.url,
+  );
+  // A second, small server to switch to between the openings of the large one.
+  await createServerThroughApi(env.service.url, owner.token, "Зал");
   let reply = members();
   const context = await browser.newContext();
-  await context.route(
-    (url) => url.pathname === `/api/servers/${server.id}/members`,
-    (route) => route.fulfill({ json: { members: reply } }),
+  const isMembersCall = (url: string | URL) =>
+    new URL(url).pathname === `/api/servers/${server.id}/members`;
+  await context.route(isMembersCall, (route) =>
+    route.fulfill({ json: { members: reply } }),
   );
   await context.route(
     (url) => url.pathname === `/api/servers/${server.id}/roles`,
@@ -71,21 +89,68 @@ test('member list of 1000 members', async ({ browser }) => {
   const taskTime = taskClock(page);
   await taskTime();
 
-  // First draw: main-thread time from the click on the server until every row is in. The
-  // page's clock is faked (so the 30 s reloads can be run at will), so time is taken from
-  // the browser's own task accounting rather than the page's clock.
-  const rows = page.getByRole('complementary', { name: 'Участники' }).getByRole('listitem');
-  const beforeClick = await taskTime();
-  await page
-    .getByRole('navigation', { name: 'Серверы' })
-    .getByRole('button', { name: /^Клуб/ })
-    .click();
-  await test.expect(rows).toHaveCount(MEMBERS, { timeout: 30_000 });
-  const firstDraw = (await taskTime()) - beforeClick;
+  // First draw: main-thread time from a click on the server until the member list's rows
+  // fill its view and that frame is painted. The page's clock is faked (so the 30 s reloads
+  // can be run at will), so time is taken from the browser's own task accounting rather than
+  // the page's clock. The click is a plain mouse click at a place found beforehand and the
+  // wait a plain selector check once a frame: the locators' own work (role queries over a
+  // thousand rows, hit tests) would add more main-thread time than the list itself. The
+  // server is opened several times, switching to a small server in between (the list then
+  // starts afresh from the stored members), and the median is taken: on a shared machine one
+  // figure is mostly noise.
+  const centre = async (place: Locator) => {
+    const box = await place.boundingBox();
+    if (!box) throw new Error("a server tile is not shown");
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  };
+  const rail = page.getByRole("navigation", { name: "Серверы" });
+  const largeServer = await centre(rail.getByRole("button", { name: /^Клуб/ }));
+  const smallServer = await centre(rail.getByRole("button", { name: /^Зал/ }));
+  const drawList = async () => {
+    const before = await taskTime();
+    await page.mouse.click(largeServer.x, largeServer.y);
+    await page.waitForFunction(
+      () => {
+        const list = document.querySelector(".member-list");
+        const rows = list?.querySelectorAll(".member-row");
+        const last = rows?.[rows.length - 1];
+        return (
+          list &&
+          last &&
+          last.getBoundingClientRect().bottom >=
+            list.getBoundingClientRect().bottom
+        );
+      },
+      undefined,
+      { polling: "raf", timeout: 30_000 },
+    );
+    await page.evaluate(
+      () =>
+        new Promise((painted) =>
+          requestAnimationFrame(() => requestAnimationFrame(painted)),
+        ),
+    );
+    return (await taskTime()) - before;
+  };
+  const draws: number[] = [];
+  for (let run = 0; run < 5; run += 1) {
+    if (run > 0) {
+      await page.mouse.click(smallServer.x, smallServer.y);
+      await page.locator(".member-row").nth(1).waitFor({ state: "detached" });
+      // The small server's own loading must be over before the next opening is timed.
+      await page.waitForLoadState("networkidle");
+      await page.waitForTimeout(500);
+    }
+    draws.push(await drawList());
+  }
 
   const refresh = async () => {
     const before = await taskTime();
+    const reloaded = page.waitForResponse((response) =>
+      isMembersCall(response.url()),
+    );
     await page.clock.runFor(REFRESH_MS);
+    await reloaded;
     await page.waitForTimeout(300);
     return (await taskTime()) - before;
   };
@@ -101,26 +166,35 @@ test('member list of 1000 members', async ({ browser }) => {
   for (let run = 0; run < 5; run += 1) {
     baseline.push(await idle());
     unchanged.push(await refresh());
-    reply = members(run % 2 === 0 ? 'dnd' : 'online');
+    reply = members(run % 2 === 0 ? "dnd" : "online");
     changed.push(await refresh());
   }
   const base = median(baseline);
   const figures = {
-    firstDraw,
+    firstDraw: median(draws),
     unchanged: Math.max(0, median(unchanged) - base),
     changed: Math.max(0, median(changed) - base),
   };
   const line = (label: string, value: number, target: number) =>
-    `${label.padEnd(38)} ${value.toFixed(1).padStart(7)} ms  (target ≤ ${target} ms${value > target ? ', MISSED' : ''})`;
+    `${label.padEnd(38)} ${value.toFixed(1).padStart(7)} ms  (target ≤ ${target} ms${value > target ? ", MISSED" : ""})`;
   console.log(
     [
       `member list, ${MEMBERS} members, ${ROLES} roles — ${cpus().length} cores, load ${loadavg()
         .map((v) => v.toFixed(2))
-        .join(' ')}`,
-      line('first draw (main thread)', figures.firstDraw, TARGET_FIRST_DRAW_MS),
-      line('30 s reload, nothing changed (main thread)', figures.unchanged, TARGET_REFRESH_MS),
-      line('30 s reload, one member changed', figures.changed, TARGET_REFRESH_MS),
+        .join(" ")}`,
+      line("first draw (main thread)", figures.firstDraw, TARGET_FIRST_DRAW_MS),
+      `(first draw: median of ${draws.length} openings of the server: ${draws.map((v) => v.toFixed(1)).join(", ")} ms)`,
+      line(
+        "30 s reload, nothing changed (main thread)",
+        figures.unchanged,
+        TARGET_REFRESH_MS,
+      ),
+      line(
+        "30 s reload, one member changed",
+        figures.changed,
+        TARGET_REFRESH_MS,
+      ),
       `(reload figures: median of 5, less the median main-thread time of an idle 300 ms: ${base.toFixed(1)} ms)`,
-    ].join('\n'),
+    ].join("\n"),
   );
 });

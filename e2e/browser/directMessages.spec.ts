@@ -3,6 +3,7 @@ import { chat, messageInput, messageRow, sendThroughInput } from '../support/cha
 import { newAccount, openSignedInPage, registerThroughApi } from '../support/accounts';
 import { useEnvironment } from '../support/environment';
 import { directMessageEntry, friendsView, goHome, twoFriends } from '../support/friends';
+import { answerDialog } from '../support/screens';
 
 const env = useEnvironment();
 
@@ -113,15 +114,11 @@ test('cancelling the removal of a friend sends nothing', async ({ browser }) => 
   });
   const row = friendsView(anna).getByRole('listitem').filter({ hasText: borisAccount.nickname });
   await row.hover();
-  const question = new Promise<string>((resolve) =>
-    anna.once('dialog', (dialog) => {
-      resolve(dialog.message());
-      void dialog.dismiss();
-    }),
-  );
   await row.getByRole('button', { name: 'Удалить из друзей' }).click();
 
-  expect(await question).toBe(`Вы уверены, что хотите удалить ${borisAccount.nickname}?`);
+  expect(await answerDialog(anna, 'Подтверждение', 'Отмена')).toBe(
+    `Вы уверены, что хотите удалить ${borisAccount.nickname}?`,
+  );
   await expect(row).toBeVisible();
   expect(removals).toEqual([]);
 });

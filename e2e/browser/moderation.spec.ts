@@ -1,86 +1,60 @@
-import { expect, test, type Page } from '@playwright/test';
-import { newAccount, openSignedInPage, registerThroughApi } from '../support/accounts';
+import { expect, test } from '@playwright/test';
 import { openChannel, sendThroughInput } from '../support/chatPage';
-import { joinServerThroughApi, serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
 import { mainLayout } from '../support/screens';
+import {
+  closeServerSettings,
+  memberGroup,
+  memberList,
+  memberMenu,
+  openServerSettings,
+  serverSettings,
+  settingsRow,
+  threeOnTheServer,
+} from '../support/serverPages';
 import { callApi } from '../support/serviceApi';
 
 const env = useEnvironment();
 
-const memberList = (page: Page) => page.getByRole('complementary', { name: 'Участники' });
-const group = (page: Page, heading: string) =>
-  memberList(page).getByRole('region', { name: heading });
-const settings = (page: Page) => page.getByRole('dialog', { name: 'Настройки сервера' });
-const row = (page: Page, name: string) =>
-  settings(page).getByRole('listitem').filter({ hasText: name });
-
-async function openServerSettings(page: Page, tab: string) {
-  await page
-    .getByRole('complementary', { name: 'Каналы' })
-    .getByRole('button', { name: 'Клуб', exact: true })
-    .click();
-  await page.getByRole('menuitem', { name: 'Настройки сервера' }).click();
-  await settings(page)
-    .getByRole('tab', { name: new RegExp(`^${tab}`) })
-    .click();
-}
-
-async function closeSettings(page: Page) {
-  await settings(page).getByRole('button', { name: 'Закрыть' }).click();
-}
-
-async function memberMenu(page: Page, name: string) {
-  await memberList(page)
-    .getByRole('button', { name: new RegExp(name) })
-    .click({ button: 'right' });
-  return page.getByRole('menu', { name: new RegExp(name) });
-}
-
 test('an owner, a moderator and a member run a server together', async ({ browser }) => {
   test.setTimeout(240_000);
-  const { ownerAccount, memberAccount, owner, server } = await serverWithMember(env.service.url);
-  const thirdAccount = newAccount('Вера');
-  const third = await registerThroughApi(env.service.url, thirdAccount);
-  await joinServerThroughApi(env.service.url, owner.token, third.token, server.id);
-
-  const a = await openSignedInPage(browser, env.appUrl, ownerAccount);
-  const b = await openSignedInPage(browser, env.appUrl, memberAccount);
-  const c = await openSignedInPage(browser, env.appUrl, thirdAccount);
-  for (const page of [a, b, c]) {
-    await mainLayout(page).getByRole('button', { name: /^Клуб/ }).click();
-    await expect(group(page, 'Участники — 2')).toBeVisible();
-  }
+  const { thirdAccount, owner, server, a, b, c } = await threeOnTheServer(
+    browser,
+    env.service.url,
+    env.appUrl,
+  );
 
   // The owner makes Борис moderator.
   await openServerSettings(a, 'Участники');
-  await row(a, 'Борис').getByRole('button', { name: 'Модератор' }).click();
-  await expect(row(a, 'Борис').getByText('Модератор')).toBeVisible();
-  await closeSettings(a);
-  await expect(group(b, 'Модераторы — 1')).toBeVisible({ timeout: 40_000 });
+  await settingsRow(a, 'Борис').getByRole('button', { name: 'Модератор' }).click();
+  await expect(settingsRow(a, 'Борис').getByText('Модератор')).toBeVisible();
+  await closeServerSettings(a);
+  await expect(memberGroup(b, 'Модераторы — 1')).toBeVisible({ timeout: 40_000 });
 
   // The moderator gets no time-out or kick on the owner in "Участники", but does on a member.
   await openServerSettings(b, 'Участники');
-  await expect(row(b, 'Анна').getByRole('button')).toHaveCount(0);
-  await expect(row(b, 'Вера').getByRole('button', { name: 'Тайм-аут 10 минут' })).toBeVisible();
-  await closeSettings(b);
+  await expect(settingsRow(b, 'Анна').getByRole('button')).toHaveCount(0);
+  await expect(
+    settingsRow(b, 'Вера').getByRole('button', { name: 'Тайм-аут 10 минут' }),
+  ).toBeVisible();
+  await closeServerSettings(b);
 
   // A time-out from the member menu; Вера's next message is refused with the service's words.
   await (await memberMenu(b, 'Вера')).getByRole('menuitem', { name: 'Тайм-аут 10 минут' }).click();
   await expect(b.getByText(`${thirdAccount.nickname} в тайм-ауте на 10 мин.`)).toBeVisible();
   await openServerSettings(b, 'Участники');
-  await expect(row(b, 'Вера').getByText('Тайм-аут', { exact: true })).toBeVisible();
-  await closeSettings(b);
+  await expect(settingsRow(b, 'Вера').getByText('Тайм-аут', { exact: true })).toBeVisible();
+  await closeServerSettings(b);
   await openChannel(c, 'общий');
   await sendThroughInput(c, 'можно?');
   await expect(c.getByText(/Вы в тайм-ауте на этом сервере/)).toBeVisible();
 
   // A custom role with a colour colours Вера's name.
   await openServerSettings(a, 'Роли');
-  await settings(a).getByRole('textbox', { name: 'Название роли' }).fill('VIP');
-  await settings(a).getByRole('button', { name: 'Создать' }).click();
-  await expect(settings(a).getByText('VIP')).toBeVisible();
-  await closeSettings(a);
+  await serverSettings(a).getByRole('textbox', { name: 'Название роли' }).fill('VIP');
+  await serverSettings(a).getByRole('button', { name: 'Создать' }).click();
+  await expect(serverSettings(a).getByText('VIP')).toBeVisible();
+  await closeServerSettings(a);
   await (await memberMenu(a, 'Вера')).getByRole('menuitemcheckbox', { name: /VIP/ }).click();
   await expect(memberList(b).getByText(thirdAccount.nickname, { exact: true })).toHaveCSS(
     'color',
@@ -101,15 +75,15 @@ test('an owner, a moderator and a member run a server together', async ({ browse
   await (await memberMenu(a, 'Вера')).getByRole('menuitem', { name: 'Забанить на 1 день' }).click();
   await expect(mainLayout(c).getByRole('button', { name: /^Клуб/ })).toHaveCount(0);
   await openServerSettings(a, 'Баны');
-  await expect(row(a, 'Вера').getByText(/до \d\d\.\d\d\.\d{4}/)).toBeVisible();
-  await row(a, 'Вера').getByRole('button', { name: 'Разбанить' }).click();
+  await expect(settingsRow(a, 'Вера').getByText(/до \d\d\.\d\d\.\d{4}/)).toBeVisible();
+  await settingsRow(a, 'Вера').getByRole('button', { name: 'Разбанить' }).click();
   await a.getByRole('button', { name: 'Да', exact: true }).click();
   await expect(a.getByText(`${thirdAccount.nickname} разбанен(а)`)).toBeVisible();
 
   // The log lists the actions, newest first.
-  await settings(a).getByRole('tab', { name: 'Журнал' }).click();
-  await expect(settings(a).getByRole('listitem').first()).toBeVisible();
-  await closeSettings(a);
+  await serverSettings(a).getByRole('tab', { name: 'Журнал' }).click();
+  await expect(serverSettings(a).getByRole('listitem').first()).toBeVisible();
+  await closeServerSettings(a);
 
   // Slow mode "1 час" is sent as 3600; a moderators-only channel is locked for a member.
   const channelRow = a
@@ -141,13 +115,13 @@ test('an owner, a moderator and a member run a server together', async ({ browse
   });
   await openServerSettings(a, 'Общие');
   const chooser = a.waitForEvent('filechooser');
-  await settings(a).getByRole('button', { name: 'Загрузить картинку' }).click();
+  await serverSettings(a).getByRole('button', { name: 'Загрузить картинку' }).click();
   await (
     await chooser
   ).setFiles({ name: 'big.png', mimeType: 'image/png', buffer: Buffer.from(png) });
-  await expect(settings(a).getByRole('button', { name: 'Сохранить' })).toBeEnabled();
-  await settings(a).getByRole('button', { name: 'Сохранить' }).click();
-  await expect(settings(a)).toHaveCount(0);
+  await expect(serverSettings(a).getByRole('button', { name: 'Сохранить' })).toBeEnabled();
+  await serverSettings(a).getByRole('button', { name: 'Сохранить' }).click();
+  await expect(serverSettings(a)).toHaveCount(0);
   const { servers } = (await callApi(env.service.url, '/api/servers', { token: owner.token })) as {
     servers: { id: string; icon?: string }[];
   };

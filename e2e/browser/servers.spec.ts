@@ -3,7 +3,7 @@ import { openSignedInPage } from '../support/accounts';
 import { addChannelThroughApi, serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
 import { sendChatThroughRoom } from '../support/roomSocket';
-import { mainLayout } from '../support/screens';
+import { answerDialog, mainLayout } from '../support/screens';
 
 const env = useEnvironment();
 
@@ -46,16 +46,6 @@ async function waitForLiveUpdates(page: Page, ownerToken: string, serverId: stri
   }).toPass({ timeout: 20_000 });
 }
 
-/** Accepts or dismisses the next blocking question and gives its text. */
-function answerNextDialog(page: Page, accept: boolean): Promise<string> {
-  return new Promise((resolve) => {
-    page.once('dialog', (dialog) => {
-      resolve(dialog.message());
-      void (accept ? dialog.accept() : dialog.dismiss());
-    });
-  });
-}
-
 test('a channel created, renamed and deleted shows for both; leaving the server removes it', async ({
   browser,
 }) => {
@@ -81,16 +71,16 @@ test('a channel created, renamed and deleted shows for both; leaving the server 
     await expect(channelButton(page, 'новости-дня')).toHaveCount(0);
   }
 
-  const question = answerNextDialog(ownerPage, true);
   await channelRow(ownerPage, 'Анонсы').hover();
   await channelRow(ownerPage, 'Анонсы').getByRole('button', { name: 'Удалить канал' }).click();
-  expect(await question).toBe('Удалить канал «#Анонсы»? Это действие необратимо.');
+  expect(await answerDialog(ownerPage, 'Подтверждение', 'Да')).toBe(
+    'Удалить канал «#Анонсы»? Это действие необратимо.',
+  );
   for (const page of pages) await expect(channelButton(page, 'Анонсы')).toHaveCount(0);
 
-  const ownerNotice = answerNextDialog(ownerPage, true);
   await sidebar(ownerPage).getByRole('button', { name: 'Клуб' }).click();
   await ownerPage.getByRole('menuitem', { name: 'Покинуть сервер' }).click();
-  expect(await ownerNotice).toBe(OWNER_CANNOT_LEAVE);
+  expect(await answerDialog(ownerPage, 'Покинуть сервер', 'Понятно')).toBe(OWNER_CANNOT_LEAVE);
 
   await sidebar(memberPage).getByRole('button', { name: 'Клуб' }).click();
   await memberPage.getByRole('menuitem', { name: 'Покинуть сервер' }).click();

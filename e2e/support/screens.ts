@@ -19,3 +19,15 @@ export function signInForm(page: Page) {
     registerTab: page.getByRole('tab', { name: 'Регистрация' }),
   };
 }
+
+/**
+ * Answers the blocking question the page shows in its own dialog ("Да" or "Отмена", or the
+ * single button of a notice) and gives the question's text.
+ */
+export async function answerDialog(page: Page, title: string, button: string): Promise<string> {
+  const dialog = page.getByRole('dialog', { name: title });
+  const text = await dialog.locator('.dialog__text').innerText();
+  await dialog.getByRole('button', { name: button, exact: true }).click();
+  await dialog.waitFor({ state: 'detached' });
+  return text;
+}

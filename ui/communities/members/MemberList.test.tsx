@@ -21,8 +21,8 @@ const wireMembers: WireMember[] = [
 /** The app's hover card stands in as a plain wrapper. */
 const PlainTrigger: MemberHoverTrigger = ({ children }) => <>{children}</>;
 
-function renderList() {
-  const getServerMembers = vi.fn(() => Promise.resolve({ members: wireMembers }));
+function renderList(members = wireMembers) {
+  const getServerMembers = vi.fn(() => Promise.resolve({ members }));
   const getServerRoles = vi.fn(() => Promise.resolve({ roles: [{ id: 'r1', name: 'VIP' }] }));
   const store = createTestStore({ api: { getServerMembers, getServerRoles } });
   store.setState({ servers: [server('s1')], activeServerId: 's1' });
@@ -34,7 +34,16 @@ function renderList() {
   return { store, view, getServerMembers, getServerRoles };
 }
 
-afterEach(() => vi.useRealTimers());
+// jsdom lays nothing out, so every element is 0 px high and the list would draw no rows; the
+// list is given a window's height here, as a browser would.
+beforeEach(() => {
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(600);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 describe('MemberList', () => {
   it('loads members and roles at once, then the members every 30 s until it goes', async () => {
@@ -73,5 +82,27 @@ describe('MemberList', () => {
     act(() => store.getState().applyUserStatusChange('u2', 'offline', 'CS2'));
     expect(dot()).toHaveClass('member-row__dot--offline');
     expect(within(row).getByText('🎮 CS2')).toBeInTheDocument();
+  });
+
+  it('draws the rows in view, then those scrolled to, and keeps a focused row drawn', async () => {
+    const many: WireMember[] = Array.from({ length: 300 }, (_, i) => ({
+      id: `m${i}`,
+      nickname: `Участник ${String(i).padStart(3, '0')}`,
+      role: 'member',
+    }));
+    renderList(many);
+    const group = await screen.findByRole('region', { name: 'Участники — 300' });
+    const rows = () => within(group).getAllByRole('listitem');
+    expect(rows().length).toBeLessThan(40);
+    expect(rows()[0]).toHaveAttribute('aria-setsize', '300');
+    const first = within(group).getByRole('button', { name: /Участник 000/ });
+
+    act(() => first.focus());
+    const list = group.closest('.member-list') as HTMLElement;
+    list.scrollTop = 200 * 44;
+    fireEvent.scroll(list);
+    expect(within(group).getByRole('button', { name: /Участник 200/ })).toBeInTheDocument();
+    expect(first).toHaveFocus();
+    expect(rows().length).toBeLessThan(40);
   });
 });

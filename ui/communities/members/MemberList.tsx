@@ -1,8 +1,10 @@
+import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { Crown, Shield } from 'lucide-react';
 import {
   memo,
   useCallback,
   useMemo,
+  useRef,
   useState,
   type ComponentType,
   type MouseEvent,
@@ -21,6 +23,7 @@ import {
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
 import { groupMembers } from './memberGroups';
+import { layOutMembers, LIST_PADDING } from './memberListLayout';
 import { memberPresence } from './memberPresence';
 import { useMemberListRefresh } from './useMemberListRefresh';
 import './MemberList.css';
@@ -39,7 +42,9 @@ export interface MemberHoverUser {
 export type MemberHoverTrigger = ComponentType<{ user: MemberHoverUser; children: ReactNode }>;
 
 /**
- * The active server's members beside the main area, grouped by rank. Resting the pointer on a
+ * The active server's members beside the main area, grouped by rank. Only the rows in view
+ * (and a few beyond) are drawn, so a server of thousands opens as fast as a small one; a row
+ * that holds the keyboard focus stays drawn while it is scrolled away. Resting the pointer on a
  * row shows the member's hover card, a click opens the member's profile, and the context
  * action opens the member menu at the pointer.
  */
@@ -59,7 +64,35 @@ export function MemberList({
   });
   const openProfile = useAppState((state) => state.setViewProfileId);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const [focusedId, setFocusedId] = useState<string | null>(null);
   const groups = useMemo(() => groupMembers(members), [members]);
+  const { lines, boxes } = useMemo(() => layOutMembers(groups), [groups]);
+
+  const focusedIndex = lines.findIndex(
+    (line) => line.kind === 'member' && line.member.id === focusedId,
+  );
+  const scrollRef = useRef<HTMLDivElement>(null);
+  // The interface is not built with React's compiler, and the virtualizer only chooses which
+  // lines to draw: nothing of it reaches the memoised rows.
+  // eslint-disable-next-line react-hooks/incompatible-library -- see above
+  const virtualizer = useVirtualizer({
+    count: lines.length,
+    getScrollElement: () => scrollRef.current,
+    // A new key function whenever the lines change makes the virtualizer take their sizes anew.
+    getItemKey: useCallback((index: number) => lines[index]?.key ?? index, [lines]),
+    estimateSize: (index) => lines[index]?.size ?? 0,
+    paddingStart: LIST_PADDING,
+    paddingEnd: LIST_PADDING,
+    overscan: 6,
+    rangeExtractor: useCallback(
+      (range: Range) => {
+        const indexes = defaultRangeExtractor(range);
+        if (focusedIndex < 0 || indexes.includes(focusedIndex)) return indexes;
+        return [...indexes, focusedIndex].sort((a, b) => a - b);
+      },
+      [focusedIndex],
+    ),
+  });
 
   const openMenu = useCallback(
     (member: MemberRecord, event: MouseEvent) => {
@@ -80,24 +113,58 @@ export function MemberList({
   );
   const closeMenu = useCallback(() => setMenu(null), []);
 
+  // The drawn lines, gathered under their groups so that each group stays one labelled list
+  // whose box spans all its members, drawn or not.
+  const drawn = new Map<string, { heading?: ReactNode; rows: ReactNode[] }>();
+  for (const { index } of virtualizer.getVirtualItems()) {
+    const line = lines[index];
+    if (!line) continue;
+    const group = drawn.get(line.group.rank) ?? { rows: [] };
+    drawn.set(line.group.rank, group);
+    if (line.kind === 'heading') {
+      group.heading = (
+        <h3 key={line.key} className="member-list__heading" style={{ height: line.size }}>
+          {line.group.heading}
+        </h3>
+      );
+    } else {
+      group.rows.push(
+        <MemberRow
+          key={line.key}
+          member={line.member}
+          top={line.offset}
+          height={line.size}
+          position={line.position}
+          groupSize={line.group.members.length}
+          HoverTrigger={HoverTrigger}
+          onOpen={openProfile}
+          onMenu={openMenu}
+          onFocusChange={setFocusedId}
+        />,
+      );
+    }
+  }
+
   return (
-    <div className="member-list">
-      {groups.map((group) => (
-        <section key={group.rank} className="member-list__group" aria-label={group.heading}>
-          <h3 className="member-list__heading">{group.heading}</h3>
-          <ul className="member-list__rows">
-            {group.members.map((member) => (
-              <MemberRow
-                key={member.id}
-                member={member}
-                HoverTrigger={HoverTrigger}
-                onOpen={openProfile}
-                onMenu={openMenu}
-              />
-            ))}
-          </ul>
-        </section>
-      ))}
+    <div className="member-list" ref={scrollRef}>
+      <div className="member-list__canvas" style={{ height: virtualizer.getTotalSize() }}>
+        {boxes.map(({ group, top, height }) => {
+          const shown = drawn.get(group.rank);
+          return (
+            shown && (
+              <section
+                key={group.rank}
+                className="member-list__group"
+                style={{ height, transform: `translateY(${top}px)` }}
+                aria-label={group.heading}
+              >
+                {shown.heading}
+                <ul className="member-list__rows">{shown.rows}</ul>
+              </section>
+            )
+          );
+        })}
+      </div>
       {menu && <MemberContextMenu {...menu} onClose={closeMenu} />}
     </div>
   );
@@ -111,23 +178,42 @@ const DOT_CLASS = {
 
 interface MemberRowProps {
   member: MemberRecord;
+  /** Where the row stands in the list, and its height, in pixels. */
+  top: number;
+  height: number;
+  /** The row's place in its group (from 1) and the group's size, for assistive technology. */
+  position: number;
+  groupSize: number;
   HoverTrigger: MemberHoverTrigger;
   onOpen(userId: string): void;
   onMenu(member: MemberRecord, event: MouseEvent): void;
+  onFocusChange(userId: string | null): void;
 }
 
-/** One member; it redraws only when its own record or live presence changes. */
+/** One member; it redraws only when its own record, place or live presence changes. */
 const MemberRow = memo(function MemberRow({
   member,
+  top,
+  height,
+  position,
+  groupSize,
   HoverTrigger,
   onOpen,
   onMenu,
+  onFocusChange,
 }: MemberRowProps) {
   const live = useAppState((state) => ownEntry(state.userStatuses, member.id));
   const { status, activity, customStatus } = memberPresence(member, live);
   const name = memberDisplayName(member);
   return (
-    <li>
+    <li
+      className="member-list__item"
+      style={{ height, transform: `translateY(${top}px)` }}
+      aria-posinset={position}
+      aria-setsize={groupSize}
+      onFocus={() => onFocusChange(member.id)}
+      onBlur={() => onFocusChange(null)}
+    >
       <HoverTrigger
         user={{ id: member.id, name, avatar: member.avatar ?? '', avatarFrame: member.avatarFrame }}
       >
@@ -152,8 +238,13 @@ const MemberRow = memo(function MemberRow({
                 <Shield className="member-row__shield" size={13} aria-label="Модератор" />
               )}
             </span>
-            {customStatus && <span className="member-row__status">«{customStatus}»</span>}
-            {activity && <span className="member-row__status">🎮 {activity}</span>}
+            {(customStatus || activity) && (
+              // One line for both, so that every row has the same height.
+              <span className="member-row__status">
+                {customStatus && <span>«{customStatus}»</span>}
+                {activity && <span>🎮 {activity}</span>}
+              </span>
+            )}
           </span>
         </button>
       </HoverTrigger>

@@ -77,6 +77,28 @@ describe('refreshServerMembers', () => {
     expect(store.getState()).toBe(before);
   });
 
+  it('replaces only the record of a member who changed', async () => {
+    const members: WireMember[] = [
+      { id: 'u1', nickname: 'Al', roles: [{ id: 'r1', name: 'VIP', color: '#ED4245' }] },
+      { id: 'u2', nickname: 'Bo', roles: [{ id: 'r1', name: 'VIP', color: '#ED4245' }] },
+      { id: 'u3', nickname: 'Cy' },
+    ];
+    const store = storeAnswering(members);
+    await store.getState().refreshServerMembers('s1');
+    const [al, bo, cy] = store.getState().serverMembers.s1 ?? [];
+
+    members[1] = { ...members[1], id: 'u2', roles: [{ id: 'r1', name: 'VIP', color: '#57F287' }] };
+    members[2] = { ...members[2], id: 'u3', status: 'dnd' };
+    await store.getState().refreshServerMembers('s1');
+
+    const after = store.getState().serverMembers.s1 ?? [];
+    expect(after[0]).toBe(al);
+    expect(after[1]).not.toBe(bo);
+    expect(after[1]?.roles[0]?.color).toBe('#57F287');
+    expect(after[2]).not.toBe(cy);
+    expect(after[2]?.status).toBe('dnd');
+  });
+
   it('only logs a failure', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const store = createTestStore();

@@ -1,7 +1,7 @@
 import { mapWireList } from '../../core/service/api/wireFields';
-import type { MemberRecord } from '../../core/store/records';
+import type { MemberRecord, RoleRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
-import { changes, keepIfEqual, ownEntry, withEntry } from '../../core/store/stateChanges';
+import { ownEntry } from '../../core/store/stateChanges';
 import { mapMember } from '../../core/service/api/wireMapping';
 
 export interface MembersActions {
@@ -16,13 +16,41 @@ declare module '../../core/store/slice' {
   interface AppStore extends MembersActions {}
 }
 
-/** The new list, with each member that did not change kept as its current record. */
+function sameRoles(a: readonly RoleRecord[], b: readonly RoleRecord[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every((role, index) => {
+      const other = b[index];
+      return role.id === other?.id && role.name === other.name && role.color === other.color;
+    })
+  );
+}
+
+/** Field by field: this runs for every member of a large server on each reload. */
+function sameMember(a: MemberRecord, b: MemberRecord): boolean {
+  const fields = Object.keys(a) as (keyof MemberRecord)[];
+  return (
+    fields.length === Object.keys(b).length &&
+    fields.every((field) =>
+      field === 'roles' ? sameRoles(a.roles, b.roles) : Object.is(a[field], b[field]),
+    )
+  );
+}
+
+/**
+ * The new list, with each member that did not change kept as its current record; the current
+ * list itself when nobody changed.
+ */
 function reusingUnchanged(current: MemberRecord[], next: MemberRecord[]): MemberRecord[] {
   const byId = new Map(current.map((member) => [member.id, member]));
-  return next.map((member) => {
+  let changed = next.length !== current.length;
+  const merged = next.map((member, index) => {
     const known = byId.get(member.id);
-    return known ? keepIfEqual(known, member) : member;
+    const kept = known && sameMember(known, member) ? known : member;
+    changed ||= kept !== current[index];
+    return kept;
   });
+  return changed ? merged : current;
 }
 
 export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api }) => ({
@@ -32,7 +60,9 @@ export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api
     set((state) => {
       const current = ownEntry(state.serverMembers, serverId);
       const next = current ? reusingUnchanged(current, members) : members;
-      return changes(state, { serverMembers: withEntry(state.serverMembers, serverId, next) });
+      return next === current
+        ? state
+        : { serverMembers: { ...state.serverMembers, [serverId]: next } };
     }),
 
   async refreshServerMembers(serverId) {

@@ -4,6 +4,7 @@ import type { ChannelRecord, ServerRank, ServerRecord } from '../../core/store/r
 import { selectRoomUnreadCount } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
 import { mayManageChannels, maySpeak, mayWrite } from '../../core/members/ranks';
+import { useConfirm } from '../../core/widgets/ConfirmDialog';
 import { renamedChannelName } from './channelNames';
 import { ChannelNameInput } from './ChannelNameInput';
 import { CHANNEL_BADGE_CAP, badgeText } from './unreadBadges';
@@ -40,13 +41,12 @@ export function ChannelRow({ server, channel, rank }: ChannelRowProps) {
   const deleteChannel = useAppState((state) => state.deleteChannel);
   const [renaming, setRenaming] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [confirmation, ask] = useConfirm();
 
   const locked = isVoice ? !maySpeak(rank, channel) : !mayWrite(rank, channel);
   const open = () => (isVoice ? joinVoice(channel.id, server.id) : setActiveRoom(channel.id));
-  const remove = () => {
-    if (window.confirm(deleteChannelQuestion(channel.name))) {
-      void deleteChannel(server.id, channel.id);
-    }
+  const remove = async () => {
+    if (await ask(deleteChannelQuestion(channel.name))) await deleteChannel(server.id, channel.id);
   };
 
   const classes = ['channel-row'];
@@ -93,7 +93,7 @@ export function ChannelRow({ server, channel, rank }: ChannelRowProps) {
               <RowAction label="Настройки канала (права)" onClick={() => setSettingsOpen(true)}>
                 <Settings size={14} />
               </RowAction>
-              <RowAction label="Удалить канал" onClick={remove}>
+              <RowAction label="Удалить канал" onClick={() => void remove()}>
                 <Trash2 size={14} />
               </RowAction>
             </span>
@@ -101,6 +101,7 @@ export function ChannelRow({ server, channel, rank }: ChannelRowProps) {
         </div>
       )}
       {isVoice && <VoiceOccupants channelId={channel.id} />}
+      {confirmation}
       {settingsOpen && (
         <ChannelSettingsDialog
           serverId={server.id}

@@ -192,20 +192,21 @@ describe('managing channels', () => {
   });
 
   it.each([
-    [true, 1],
-    [false, 0],
+    ['Да', 1],
+    ['Отмена', 0],
   ])('deletes a channel only when the question is answered yes (%s)', async (answer, calls) => {
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(answer);
     const deleteChannel = vi.fn(() => Promise.resolve({}));
     const { user } = renderSidebar({ servers: [guild('moderator')] }, { deleteChannel });
 
     await user.click(
       within(group('Голосовые каналы')).getByRole('button', { name: 'Удалить канал' }),
     );
+    const question = screen.getByRole('dialog', { name: 'Подтверждение' });
+    expect(question).toHaveTextContent('Удалить канал «#lounge»? Это действие необратимо.');
+    expect(deleteChannel).not.toHaveBeenCalled();
 
-    expect(confirm).toHaveBeenCalledExactlyOnceWith(
-      'Удалить канал «#lounge»? Это действие необратимо.',
-    );
+    await user.click(within(question).getByRole('button', { name: answer }));
+    expect(screen.queryByRole('dialog')).toBeNull();
     expect(deleteChannel).toHaveBeenCalledTimes(calls);
   });
 });
@@ -222,7 +223,6 @@ describe('the server menu', () => {
   ])(
     'tells an owner (%s) how to delete the server instead of leaving it',
     async (_case, fields) => {
-      const alert = vi.spyOn(window, 'alert').mockReturnValue(undefined);
       const leaveServer = vi.fn();
       const { store, user } = renderSidebar(
         { servers: [{ ...guild('member'), ...fields }] },
@@ -231,11 +231,14 @@ describe('the server menu', () => {
 
       await leave(user);
 
-      expect(alert).toHaveBeenCalledExactlyOnceWith(
+      const notice = screen.getByRole('dialog', { name: 'Покинуть сервер' });
+      expect(notice).toHaveTextContent(
         'Вы владелец сервера — чтобы удалить его, используйте «Настройки сервера» → «Удалить сервер».',
       );
-      expect(leaveServer).not.toHaveBeenCalled();
       expect(screen.queryByRole('menu')).toBeNull();
+      await user.click(within(notice).getByRole('button', { name: 'Понятно' }));
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(leaveServer).not.toHaveBeenCalled();
       expect(store.getState().servers).toHaveLength(1);
     },
   );

@@ -3,6 +3,7 @@ import { useEffect, useEffectEvent, useId, useRef, useState, type KeyboardEvent 
 import type { ServerRecord } from '../../core/store/records';
 import { useAppState } from '../../core/store/storeContext';
 import { rankAtLeast, userRankOn } from '../../core/members/ranks';
+import { useNotice } from '../../core/widgets/ConfirmDialog';
 import { InviteFriendsDialog } from '../invitations/InviteFriendsDialog';
 import { ServerSettingsDialog } from '../settings/ServerSettingsDialog';
 
@@ -19,6 +20,7 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
   const [open, setOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [inviting, setInviting] = useState(false);
+  const [notice, tell] = useNotice('Покинуть сервер');
   const mayInvite = rankAtLeast(userRankOn(server, userId), 'moderator');
   const rootRef = useRef<HTMLDivElement>(null);
   const menuId = useId();
@@ -36,7 +38,7 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
   const leave = () => {
     setOpen(false);
     if (userRankOn(server, userId) === 'owner') {
-      window.alert(OWNER_CANNOT_LEAVE);
+      void tell(OWNER_CANNOT_LEAVE);
       return;
     }
     void leaveServer(server.id);
@@ -107,6 +109,7 @@ export function ServerHeaderMenu({ server }: { server: ServerRecord }) {
           </button>
         </div>
       )}
+      {notice}
       {inviting && <InviteFriendsDialog server={server} onClose={() => setInviting(false)} />}
       {settingsOpen && (
         <ServerSettingsDialog server={server} onClose={() => setSettingsOpen(false)} />

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import type { FriendProfile } from '../../core/store/records';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
+import { useConfirm } from '../../core/widgets/ConfirmDialog';
 import { EmptyState } from './EmptyState';
 
 /** The friends whose name contains the filter text, ignoring case. */
@@ -59,9 +60,10 @@ export function AllFriendsTab({ onAddFriend }: { onAddFriend: () => void }) {
 function FriendRow({ friend }: { friend: FriendProfile }) {
   const store = useAppStoreApi();
   const actions = () => store.getState();
-  const remove = () => {
-    if (window.confirm(`Вы уверены, что хотите удалить ${friend.name}?`)) {
-      void actions().removeFriend(friend.id);
+  const [confirmation, ask] = useConfirm();
+  const remove = async () => {
+    if (await ask(`Вы уверены, что хотите удалить ${friend.name}?`)) {
+      await actions().removeFriend(friend.id);
     }
   };
 
@@ -90,11 +92,12 @@ function FriendRow({ friend }: { friend: FriendProfile }) {
           className="friend-row__action friend-row__action--danger"
           title="Удалить из друзей"
           aria-label="Удалить из друзей"
-          onClick={remove}
+          onClick={() => void remove()}
         >
           <UserMinus size={18} aria-hidden="true" />
         </button>
       </div>
+      {confirmation}
     </li>
   );
 }

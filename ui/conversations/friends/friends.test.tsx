@@ -51,13 +51,16 @@ describe('the friends tab', () => {
 
     await user.type(screen.getByRole('searchbox', { name: 'Поиск по друзьям' }), 'CYR');
     expect(screen.getByText('Все друзья — 1')).toBeVisible();
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false);
-    await user.click(screen.getByRole('button', { name: 'Удалить из друзей' }));
-    expect(confirm).toHaveBeenCalledWith('Вы уверены, что хотите удалить Cyril?');
+    const answer = async (button: string) => {
+      await user.click(screen.getByRole('button', { name: 'Удалить из друзей' }));
+      const question = screen.getByRole('dialog', { name: 'Подтверждение' });
+      expect(question).toHaveTextContent('Вы уверены, что хотите удалить Cyril?');
+      await user.click(within(question).getByRole('button', { name: button }));
+    };
+    await answer('Отмена');
     expect(removeFriend).not.toHaveBeenCalled();
 
-    confirm.mockReturnValueOnce(true);
-    await user.click(screen.getByRole('button', { name: 'Удалить из друзей' }));
+    await answer('Да');
     expect(removeFriend).toHaveBeenCalledExactlyOnceWith('u3');
 
     await user.type(screen.getByRole('searchbox'), 'zzz');
