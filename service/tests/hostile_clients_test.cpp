@@ -120,13 +120,14 @@ TEST_F(HostileClients, LargeBodiesAreRefusedBeforeTheyAreRead) {
         EXPECT_TRUE(still_serving()) << c.name;
     }
     // A chunked body is cut off once it passes the limit.
-    std::string chunked = "POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunked =
+        "POST /api/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (int i = 0; i < 5; ++i) chunked += "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
     EXPECT_TRUE(raw_exchange(port(), chunked).starts_with("HTTP/1.1 413"));
     // A signed-in picture route reads a picture-sized body (refused here only for its bytes).
-    const auto avatar = patch("/api/users/" + user.id,
-                              Json{{"avatar", "data:image/png;base64," + std::string(400000, 'A')}},
-                              user);
+    const auto avatar =
+        patch("/api/users/" + user.id,
+              Json{{"avatar", "data:image/png;base64," + std::string(400000, 'A')}}, user);
     EXPECT_EQ(avatar.status, 400) << avatar.body;
 }
 

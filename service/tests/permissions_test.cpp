@@ -148,10 +148,9 @@ TEST_F(Permissions, ARaisedSpeakRankTakesThoseBelowItOutOfTheRoom) {
     // A second socket of the member in the room, while the member's voice state follows a
     // later join elsewhere: it must go too.
     auto stale = room_socket(member, voice);
-    const std::string other_voice =
-        post("/api/servers/" + server_id + "/channels",
-             Json{{"name", "Второй"}, {"type", "voice"}}, owner)
-            .json["channel"]["id"];
+    const std::string other_voice = post("/api/servers/" + server_id + "/channels",
+                                         Json{{"name", "Второй"}, {"type", "voice"}}, owner)
+                                        .json["channel"]["id"];
     auto elsewhere = room_socket(member, other_voice);
     ASSERT_TRUE(still_signalling(*stale, *staying, moderator));
 

@@ -80,10 +80,9 @@ void Routes::signed_in(const char* method, const char* pattern,
 }
 
 std::size_t Routes::body_limit(const http::RequestHead& head) const {
-    const bool pictures =
-        auth::bearer_token(head.authorization) &&
-        std::holds_alternative<http::Router<bool>::Match>(
-            picture_routes_.match(head.method, head.path));
+    const bool pictures = auth::bearer_token(head.authorization) &&
+                          std::holds_alternative<http::Router<bool>::Match>(
+                              picture_routes_.match(head.method, head.path));
     return pictures ? env_.config.max_body_bytes : env_.config.max_small_body_bytes;
 }
 

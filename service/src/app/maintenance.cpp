@@ -141,9 +141,8 @@ void Maintenance::round() {
 
 void Maintenance::sweep_sessions() {
     try {
-        connection_->write([&](db::WriteTx& tx) {
-            auth::sweep_expired_tokens(tx, events_, session_lifetime_);
-        });
+        connection_->write(
+            [&](db::WriteTx& tx) { auth::sweep_expired_tokens(tx, events_, session_lifetime_); });
     } catch (const std::exception& error) {
         std::cerr << "zephro-service: sweeping expired sessions failed: " << error.what() << "\n";
     }

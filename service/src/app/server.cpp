@@ -97,7 +97,7 @@ std::optional<std::string> Server::start() {
         p.pool = std::make_unique<db::WorkerPool>(p.database, config_.database_workers,
                                                   max_queued_database_tasks);
         p.maintenance = std::make_unique<Maintenance>(p.database, p.events, p.node_id,
-                                                       config_.session_lifetime);
+                                                      config_.session_lifetime);
         p.tailer = std::make_unique<gateway::EventTailer>(
             p.database,
             [&p](std::vector<gateway::EventLog::Event> events) {

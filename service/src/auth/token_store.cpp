@@ -82,8 +82,8 @@ void sweep_expired_tokens(db::WriteTx& tx, const gateway::EventLog& events,
     remove.bind(1, oldest_kept);
     remove.exec();
     for (auto first = digests.begin(); first != digests.end();) {
-        const auto last = first + std::min<std::ptrdiff_t>(digests.end() - first,
-                                                           digests_per_instruction);
+        const auto last =
+            first + std::min<std::ptrdiff_t>(digests.end() - first, digests_per_instruction);
         events.publish_control(tx, EndedSessions{{first, last}}.to_json());
         first = last;
     }

@@ -13,8 +13,9 @@ namespace zephro::auth {
 std::string issue_token(SQLite::Database& sql, const std::string& user_id);
 
 // The user a token belongs to; none for an unknown token or one unused for longer than
-// `lifetime` (sweep_expired_tokens deletes those). A use moves the token's expiry on; the stored time of last
-// use is rewritten at most every lifetime / 720 (an hour for thirty days), not on every call.
+// `lifetime` (sweep_expired_tokens deletes those). A use moves the token's expiry on; the stored
+// time of last use is rewritten at most every lifetime / 720 (an hour for thirty days), not on
+// every call.
 std::optional<std::string> user_for_token(db::Connection& db, const std::string& token,
                                           std::chrono::milliseconds lifetime);
 

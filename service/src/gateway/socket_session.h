@@ -43,8 +43,9 @@ struct SocketContext {
 // user's events; once it sends "JoinRoom" it is a room socket instead (membership, voice
 // signalling and channel chat; with a media server, a voice join also gets "VoiceToken"). A
 // user who loses access to the room (kicked, banned, timed out, channel deleted) is taken out
-// of it and must join again; once its token is revoked or expires, the socket closes. Frames are handled one at a time, in order: database work
-// runs on a worker and the next frame waits for it. Lives on the I/O thread.
+// of it and must join again; once its token is revoked or expires, the socket closes. Frames are
+// handled one at a time, in order: database work runs on a worker and the next frame waits for it.
+// Lives on the I/O thread.
 class SocketSession : public http::WsHandler, public std::enable_shared_from_this<SocketSession> {
 public:
     SocketSession(SocketContext& context, std::shared_ptr<http::WsConnection> socket);
@@ -96,7 +97,7 @@ private:
 
     std::optional<UserRecord> user_;
     std::string token_digest_;  // of the token the socket identified with
-    bool counted_ = false;  // in sockets_by_user
+    bool counted_ = false;      // in sockets_by_user
     bool subscribed_ = false;
     std::int64_t subscribed_after_ = 0;  // events up to this one can be resynced
     bool presence_attached_ = false;

@@ -286,9 +286,10 @@ private:
         parser_->body_limit(server_.limits.max_body_bytes);
         parser_->header_limit(max_header_bytes);
         stream_.expires_after(request_timeout);
-        bhttp::async_read_header(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
+        bhttp::async_read_header(stream_, buffer_, *parser_,
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                     self->on_header(ec);
+                                 });
     }
 
     // Settles how large a body the request may carry before any more of it is read: a
@@ -300,11 +301,11 @@ private:
             return std::string_view(text.data(), text.size());
         };
         const std::string_view target = view(head.target());
-        const std::size_t limit = std::min(
-            server_.limits.max_body_bytes,
-            server_.hooks.body_limit(RequestHead{view(head.method_string()),
-                                                 target.substr(0, target.find('?')),
-                                                 view(head[bhttp::field::authorization])}));
+        const std::size_t limit =
+            std::min(server_.limits.max_body_bytes,
+                     server_.hooks.body_limit(
+                         RequestHead{view(head.method_string()), target.substr(0, target.find('?')),
+                                     view(head[bhttp::field::authorization])}));
         const auto length = parser_->content_length();
         if (length && *length > limit) return refuse_body();
         parser_->body_limit(limit);
@@ -427,12 +428,11 @@ private:
     }
 
     void drain(std::size_t budget) {
-        stream_.async_read_some(
-            asio::buffer(discard_), [self = shared_from_this(), budget](beast::error_code ec,
-                                                                        std::size_t n) {
-                if (ec || n >= budget) return self->shut();
-                self->drain(budget - n);
-            });
+        stream_.async_read_some(asio::buffer(discard_), [self = shared_from_this(), budget](
+                                                            beast::error_code ec, std::size_t n) {
+            if (ec || n >= budget) return self->shut();
+            self->drain(budget - n);
+        });
     }
 
     HttpServer::Impl& server_;
