@@ -3,13 +3,12 @@
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/text.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/ranks.h"
 #include "domain/server_log.h"
 #include "domain/servers.h"
 #include "domain/validation.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
@@ -27,7 +26,7 @@ std::string rank_field(const JsonReader& body, const char* key, const std::strin
     return *value;
 }
 
-ChannelRecord channel_for_management(SQLite::Database& sql, const Ctx& ctx) {
+ChannelRecord channel_for_management(db::Session& sql, const Ctx& ctx) {
     auto channel = find_channel(sql, ctx.param("channel"));
     if (!channel) throw ApiError(404, "Канал не найден");
     require_rank(sql, channel->server_id, ctx.me.id, "moderator");
@@ -72,9 +71,9 @@ http::Response update_channel(Ctx& ctx) {
         channel.write_role = rank_field(body, "write_role", channel.write_role);
         channel.speak_role = rank_field(body, "speak_role", channel.speak_role);
         if (slowmode) channel.slowmode = *slowmode;
-        SQLite::Statement update(sql,
-                                 "UPDATE channels SET name = ?, write_role = ?, speak_role = ?, "
-                                 "slowmode = ? WHERE id = ?");
+        db::Statement update(sql,
+                             "UPDATE channels SET name = ?, write_role = ?, speak_role = ?, "
+                             "slowmode = ? WHERE id = ?");
         update.bind(1, channel.name);
         update.bind(2, channel.write_role);
         update.bind(3, channel.speak_role);

@@ -3,24 +3,23 @@
 #include "auth/tokens.h"
 #include "common/clock.h"
 #include "common/ids.h"
-
-#include <SQLiteCpp/Statement.h>
+#include "db/statement.h"
 
 namespace zephro::auth {
 
 namespace {
 
-void bind_digest(SQLite::Statement& statement, int index, const std::string& digest) {
-    statement.bind(index, digest.data(), static_cast<int>(digest.size()));
+void bind_digest(db::Statement& statement, int index, const std::string& digest) {
+    statement.bind_blob(index, digest);
 }
 
 }  // namespace
 
-std::string issue_token(SQLite::Database& sql, const std::string& user_id) {
+std::string issue_token(db::Session& sql, const std::string& user_id) {
     std::string token = new_token();
     const std::string digest = token_digest(token);
     const std::int64_t now = now_ms();
-    SQLite::Statement insert(
+    db::Statement insert(
         sql, "INSERT INTO tokens (hash, user_id, created_at, last_used_at) VALUES (?, ?, ?, ?)");
     bind_digest(insert, 1, digest);
     insert.bind(2, user_id);
@@ -33,7 +32,7 @@ std::string issue_token(SQLite::Database& sql, const std::string& user_id) {
 std::optional<std::string> user_for_token(db::Connection& db, const std::string& token,
                                           std::chrono::milliseconds lifetime) {
     const std::string digest = token_digest(token);
-    SQLite::Statement q(db.sql(), "SELECT user_id, last_used_at FROM tokens WHERE hash = ?");
+    db::Statement q(db.sql(), "SELECT user_id, last_used_at FROM tokens WHERE hash = ?");
     bind_digest(q, 1, digest);
     if (!q.executeStep()) return std::nullopt;
     std::string user_id = q.getColumn(0).getString();
@@ -43,7 +42,7 @@ std::optional<std::string> user_for_token(db::Connection& db, const std::string&
     const std::int64_t idle = now - last_used;
     if (idle > lifetime.count()) {
         db.write([&](db::WriteTx& tx) {
-            SQLite::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
+            db::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
             bind_digest(remove, 1, digest);
             remove.exec();
         });
@@ -51,7 +50,7 @@ std::optional<std::string> user_for_token(db::Connection& db, const std::string&
     }
     if (idle >= lifetime.count() / 720) {
         db.write([&](db::WriteTx& tx) {
-            SQLite::Statement touch(tx.sql(), "UPDATE tokens SET last_used_at = ? WHERE hash = ?");
+            db::Statement touch(tx.sql(), "UPDATE tokens SET last_used_at = ? WHERE hash = ?");
             touch.bind(1, now);
             bind_digest(touch, 2, digest);
             touch.exec();
@@ -61,7 +60,7 @@ std::optional<std::string> user_for_token(db::Connection& db, const std::string&
 }
 
 void revoke_token(db::WriteTx& tx, const std::string& token) {
-    SQLite::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
+    db::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
     bind_digest(remove, 1, token_digest(token));
     remove.exec();
 }

@@ -30,6 +30,6 @@ void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& channel_id);
 
 // The "GlobalVoiceState" frame for a user: everyone in a voice channel of the user's servers.
-Json global_voice_state(SQLite::Database& sql, const std::string& user_id);
+Json global_voice_state(db::Session& sql, const std::string& user_id);
 
 }  // namespace zephro
