@@ -48,6 +48,31 @@ Result checked(PGconn* connection, PGresult* raw) {
     throw Error(kind_of(connection, result.get()), "PostgreSQL: " + message);
 }
 
+// `?` parameters numbered as PostgreSQL wants them ($1, $2, …); quoted text is left alone.
+std::string numbered_parameters(const std::string& sql) {
+    std::string out;
+    out.reserve(sql.size() + 16);
+    int next = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c != '?') {
+            out += c;
+        } else if (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            out += '$';  // "?3" names its parameter already
+        } else {
+            out += '$' + std::to_string(++next);
+        }
+    }
+    return out;
+}
+
 class PostgresSession;
 
 class PostgresStatement final : public StatementBackend {
@@ -232,30 +257,6 @@ void PostgresStatement::run() {
 }
 
 }  // namespace
-
-std::string numbered_parameters(const std::string& sql) {
-    std::string out;
-    out.reserve(sql.size() + 16);
-    int next = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            out += c;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            out += c;
-        } else if (c != '?') {
-            out += c;
-        } else if (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
-            out += '$';  // "?3" names its parameter already
-        } else {
-            out += '$' + std::to_string(++next);
-        }
-    }
-    return out;
-}
 
 std::unique_ptr<Session> open_postgresql(const std::string& url) {
     return std::make_unique<PostgresSession>(url);

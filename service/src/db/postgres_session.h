@@ -11,7 +11,4 @@ namespace zephro::db {
 // ("postgresql://user:password@host:port/dbname?…").
 std::unique_ptr<Session> open_postgresql(const std::string& url);
 
-// `?` parameters numbered as PostgreSQL wants them ($1, $2, …); quoted text is left alone.
-std::string numbered_parameters(const std::string& sql);
-
 }  // namespace zephro::db
