@@ -1,6 +1,7 @@
 // Shared by the service benchmarks: starting zephro-service on a free loopback port with a
 // fresh data directory, HTTP helpers and WebSocket clients (the `ws` package of e2e/).
 import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
@@ -37,6 +38,8 @@ export const removeDir = (dir) => rm(dir, { recursive: true, force: true });
 // `options.realLimits` keeps the service's own limits and hashing cost.
 export async function startService(port, dataDir, options = {}) {
   const args = ['--listen', `127.0.0.1:${port}`, '--data', dataDir];
+  // `options.database`: a postgresql:// URL to keep the data in instead of the data directory.
+  if (options.database) args.push('--database', options.database);
   if (!options.realLimits) {
     args.push('--password-hash-cost', 'test');
     args.push('--max-connections-per-address', '100000');
@@ -182,4 +185,23 @@ export function runWrk(label, url, token) {
     `wrk ${label}, 2 threads, 32 connections, 5 s: ` +
       `${requests} requests/s, latency p50 ${p50}, p99 ${p99}, non-2xx ${errors}`,
   );
+}
+
+// A throw-away PostgreSQL cluster with durable commits (fsync on), as a deployment runs it;
+// `stop()` removes it.
+export function startPostgres() {
+  const script = fileURLToPath(new URL('../../service/tests/support/postgres-cluster', import.meta.url));
+  const urlFile = path.join(tmpdir(), `zephro-bench-postgres-${process.pid}.url`);
+  execFileSync(script, ['start', urlFile, '--durable'], { stdio: 'inherit' });
+  const url = readFileSync(urlFile, 'utf8').split('\n')[0];
+  let databases = 0;
+  return {
+    // A fresh database of the cluster for one service run.
+    newDatabase() {
+      const name = `bench${++databases}`;
+      execFileSync('psql', [url, '-q', '-c', `CREATE DATABASE ${name}`]);
+      return url.replace(/\/postgres$/, `/${name}`);
+    },
+    stop: () => execFileSync(script, ['stop', urlFile], { stdio: 'inherit' }),
+  };
 }

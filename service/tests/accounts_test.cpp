@@ -1,8 +1,5 @@
 #include "support/service_fixture.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
 namespace zephro::testing {
 namespace {
 
@@ -135,13 +132,14 @@ TEST_F(Accounts, MissingOrUnknownTokensAre401) {
 
 TEST_F(Accounts, StoresOnlyHashesOfPasswordsAndTokens) {
     const auto user = register_user("hashed");
-    SQLite::Database sql((data_dir() / "zephro.db").string());
-    SQLite::Statement password(sql, "SELECT password_hash FROM users");
+    const auto database = open_database();
+    auto& sql = database->sql();
+    db::Statement password(sql, "SELECT password_hash FROM users");
     ASSERT_TRUE(password.executeStep());
     EXPECT_TRUE(password.getColumn(0).getString().starts_with("$argon2id$"));
-    SQLite::Statement tokens(sql, "SELECT hash FROM tokens");
+    db::Statement tokens(sql, "SELECT hash FROM tokens");
     while (tokens.executeStep()) {
-        const auto stored = tokens.getColumn(0).getString();
+        const auto stored = tokens.getColumn(0).getBlob();
         EXPECT_EQ(stored.size(), 32u);
         EXPECT_EQ(stored.find(user.token), std::string::npos);
     }

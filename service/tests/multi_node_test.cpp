@@ -68,6 +68,44 @@ TEST_F(MultiNode, EventsWrittenOnOneNodeReachGatewaysOfTheOther) {
     EXPECT_GT((*missed)["ev_id"], seen);
 }
 
+TEST_F(MultiNode, AClientOnTheOtherNodeGetsEveryMessageInOrderAndResyncsWithoutAGap) {
+    const auto owner = register_user("owner");
+    const auto member = register_user("member");
+    const Json server = create_server(owner);
+    join_server(server, owner, member);
+    auto sender = room_socket(owner, text_channel(server));  // on the first node
+    auto watcher = identified_on_second(member);
+    watcher->send(Json{{"type", "SetStatus"}, {"status", "online"}});
+
+    // Texts are "0", "1", …; each must arrive once, in sending order, with rising ev_ids.
+    std::int64_t last_ev_id = 0;
+    int next_text = 0;
+    const auto expect_in_order = [&](WsClient& socket, int up_to) {
+        while (next_text < up_to) {
+            const auto message = socket.receive_type("ChatMessage");
+            ASSERT_TRUE(message) << "missing message " << next_text;
+            EXPECT_EQ((*message)["text"], std::to_string(next_text));
+            EXPECT_GT((*message)["ev_id"].get<std::int64_t>(), last_ev_id);
+            last_ev_id = (*message)["ev_id"];
+            ++next_text;
+        }
+    };
+    const auto send_up_to = [&](int up_to) {
+        for (int i = next_text; i < up_to; ++i) {
+            sender->send(Json{{"type", "ChatMessage"}, {"text", std::to_string(i)}});
+        }
+    };
+    send_up_to(40);
+    expect_in_order(*watcher, 40);
+
+    // Away while 40 more are written on the first node; back on the second.
+    watcher.reset();
+    send_up_to(80);
+    auto resumed = identified_on_second(member);
+    resumed->send(Json{{"type", "Resync"}, {"last_seq", last_ev_id}});
+    expect_in_order(*resumed, 80);
+}
+
 TEST_F(MultiNode, AKickOnOneNodeEmptiesTheRoomsOfTheOther) {
     const auto owner = register_user("owner");
     const auto member = register_user("member");

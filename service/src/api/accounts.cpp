@@ -9,10 +9,8 @@
 #include "common/text.h"
 #include "domain/validation.h"
 
-#include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
 #include <sodium.h>
-#include <sqlite3.h>
+#include "db/statement.h"
 
 namespace zephro::api {
 
@@ -21,7 +19,7 @@ namespace {
 const http::Response hashing_busy =
     http::Response::error(503, "Слишком много входов одновременно, повторите попытку");
 
-http::Response signed_in_reply(SQLite::Database& sql, const std::string& user_id) {
+http::Response signed_in_reply(db::Session& sql, const std::string& user_id) {
     const std::string token = auth::issue_token(sql, user_id);
     return http::Response::json(
         200, Json{{"token", token}, {"user", user_json(*find_user(sql, user_id))}});
@@ -53,12 +51,12 @@ Registration read_registration(const Call& call) {
     return form;
 }
 
-http::Response create_account(SQLite::Database& sql, const Registration& form,
+http::Response create_account(db::Session& sql, const Registration& form,
                               const std::string& password_hash) {
     const std::string id = new_id();
-    SQLite::Statement insert(sql,
-                             "INSERT INTO users (id, email, nickname, nickname_key, password_hash, "
-                             "created_at) VALUES (?, ?, ?, ?, ?, ?)");
+    db::Statement insert(sql,
+                         "INSERT INTO users (id, email, nickname, nickname_key, password_hash, "
+                         "created_at) VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, id);
     insert.bind(2, form.email);
     insert.bind(3, form.nickname);
@@ -67,8 +65,8 @@ http::Response create_account(SQLite::Database& sql, const Registration& form,
     insert.bind(6, now_ms());
     try {
         insert.exec();
-    } catch (const SQLite::Exception& error) {
-        if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE) {
+    } catch (const db::Error& error) {
+        if (error.kind() == db::Error::Kind::unique_violation) {
             throw ApiError(409, "Этот email уже зарегистрирован");
         }
         throw;
@@ -138,7 +136,7 @@ void log_in(Routes& routes, Call call) {
         }
         std::string user_id;
         std::string stored_hash;
-        SQLite::Statement q(db.sql(), "SELECT id, password_hash FROM users WHERE email = ?");
+        db::Statement q(db.sql(), "SELECT id, password_hash FROM users WHERE email = ?");
         q.bind(1, email);
         if (q.executeStep()) {
             user_id = q.getColumn(0).getString();

@@ -3,14 +3,13 @@
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/text.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/ranks.h"
 #include "domain/server_log.h"
 #include "domain/servers.h"
 #include "domain/validation.h"
 #include "domain/voice.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
@@ -28,7 +27,7 @@ std::string rank_field(const JsonReader& body, const char* key, const std::strin
     return *value;
 }
 
-ChannelRecord channel_for_management(SQLite::Database& sql, const Ctx& ctx) {
+ChannelRecord channel_for_management(db::Session& sql, const Ctx& ctx) {
     auto channel = find_channel(sql, ctx.param("channel"));
     if (!channel) throw ApiError(404, "Канал не найден");
     require_rank(sql, channel->server_id, ctx.me.id, "moderator");
@@ -74,9 +73,9 @@ http::Response update_channel(Ctx& ctx) {
         const std::string old_speak_role = channel.speak_role;
         channel.speak_role = rank_field(body, "speak_role", channel.speak_role);
         if (slowmode) channel.slowmode = *slowmode;
-        SQLite::Statement update(sql,
-                                 "UPDATE channels SET name = ?, write_role = ?, speak_role = ?, "
-                                 "slowmode = ? WHERE id = ?");
+        db::Statement update(sql,
+                             "UPDATE channels SET name = ?, write_role = ?, speak_role = ?, "
+                             "slowmode = ? WHERE id = ?");
         update.bind(1, channel.name);
         update.bind(2, channel.write_role);
         update.bind(3, channel.speak_role);

@@ -9,7 +9,7 @@ namespace zephro::api {
 
 namespace {
 
-RoomAccess dm_room(SQLite::Database& sql, const Ctx& ctx) {
+RoomAccess dm_room(db::Session& sql, const Ctx& ctx) {
     const std::string& room = ctx.param("room");
     if (!is_dm_room_id(room)) throw ApiError(404, "Личный чат не найден");
     return require_room_access(sql, room, ctx.me.id);

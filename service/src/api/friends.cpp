@@ -3,16 +3,15 @@
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/clock.h"
+#include "db/statement.h"
 #include "domain/access.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
 namespace {
 
-Json users_listed_by(SQLite::Database& sql, const char* query, const std::string& user_id) {
-    SQLite::Statement q(sql, query);
+Json users_listed_by(db::Session& sql, const char* query, const std::string& user_id) {
+    db::Statement q(sql, query);
     q.bind(1, user_id);
     Json list = Json::array();
     while (q.executeStep()) {
@@ -23,32 +22,32 @@ Json users_listed_by(SQLite::Database& sql, const char* query, const std::string
     return list;
 }
 
-bool has_request(SQLite::Database& sql, const std::string& from, const std::string& to) {
-    SQLite::Statement q(sql, "SELECT 1 FROM friend_requests WHERE from_id = ? AND to_id = ?");
+bool has_request(db::Session& sql, const std::string& from, const std::string& to) {
+    db::Statement q(sql, "SELECT 1 FROM friend_requests WHERE from_id = ? AND to_id = ?");
     q.bind(1, from);
     q.bind(2, to);
     return q.executeStep();
 }
 
-void run(SQLite::Database& sql, const char* statement, const std::string& a, const std::string& b) {
-    SQLite::Statement q(sql, statement);
+void run(db::Session& sql, const char* statement, const std::string& a, const std::string& b) {
+    db::Statement q(sql, statement);
     q.bind(1, a);
     q.bind(2, b);
     q.exec();
 }
 
-void delete_requests_between(SQLite::Database& sql, const std::string& a, const std::string& b) {
+void delete_requests_between(db::Session& sql, const std::string& a, const std::string& b) {
     run(sql,
         "DELETE FROM friend_requests WHERE (from_id = ?1 AND to_id = ?2) OR "
         "(from_id = ?2 AND to_id = ?1)",
         a, b);
 }
 
-void make_friends(SQLite::Database& sql, const std::string& a, const std::string& b) {
+void make_friends(db::Session& sql, const std::string& a, const std::string& b) {
     for (const auto& [one, other] : {std::pair{a, b}, std::pair{b, a}}) {
-        SQLite::Statement insert(sql,
-                                 "INSERT OR IGNORE INTO friendships (user_id, friend_id, "
-                                 "created_at) VALUES (?, ?, ?)");
+        db::Statement insert(sql,
+                             "INSERT INTO friendships (user_id, friend_id, created_at) "
+                             "VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
         insert.bind(1, one);
         insert.bind(2, other);
         insert.bind(3, now_ms());
@@ -83,7 +82,7 @@ http::Response send_request(Ctx& ctx) {
             return;
         }
         if (has_request(sql, ctx.me.id, other)) return;
-        SQLite::Statement insert(
+        db::Statement insert(
             sql, "INSERT INTO friend_requests (from_id, to_id, created_at) VALUES (?, ?, ?)");
         insert.bind(1, ctx.me.id);
         insert.bind(2, other);

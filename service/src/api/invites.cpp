@@ -3,12 +3,11 @@
 #include "common/api_error.h"
 #include "common/clock.h"
 #include "common/ids.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/invite_codes.h"
 #include "domain/moderation.h"
 #include "domain/servers.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
@@ -16,7 +15,7 @@ namespace {
 
 constexpr std::int64_t max_link_uses = 1000000;
 
-http::Response server_reply(SQLite::Database& sql, const std::string& server_id,
+http::Response server_reply(db::Session& sql, const std::string& server_id,
                             const std::string& user_id) {
     const auto server = find_server(sql, server_id);
     return http::Response::json(
@@ -31,7 +30,7 @@ void join(db::WriteTx& tx, const ApiEnv& env, const std::string& server_id,
     if (member_role(sql, server_id, user_id)) return;
     refuse_if_banned(sql, server_id, user_id);
     add_member(sql, server_id, user_id, "member");
-    SQLite::Statement drop(sql, "DELETE FROM server_invites WHERE server_id = ? AND to_id = ?");
+    db::Statement drop(sql, "DELETE FROM server_invites WHERE server_id = ? AND to_id = ?");
     drop.bind(1, server_id);
     drop.bind(2, user_id);
     drop.exec();
@@ -57,9 +56,9 @@ http::Response invite_friend(Ctx& ctx) {
         if (active_ban(sql, server_id, to_id)) {
             throw ApiError(403, "Пользователь забанен на этом сервере");
         }
-        SQLite::Statement insert(sql,
-                                 "INSERT OR IGNORE INTO server_invites (id, server_id, from_id, "
-                                 "to_id, created_at) VALUES (?, ?, ?, ?, ?)");
+        db::Statement insert(sql,
+                             "INSERT INTO server_invites (id, server_id, from_id, to_id, "
+                             "created_at) VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         insert.bind(1, new_id());
         insert.bind(2, server_id);
         insert.bind(3, ctx.me.id);
@@ -77,11 +76,11 @@ http::Response invite_friend(Ctx& ctx) {
 }
 
 http::Response list_invites(Ctx& ctx) {
-    return ctx.db.read([&](SQLite::Database& sql) {
-        SQLite::Statement q(sql,
-                            "SELECT i.id, i.from_id, u.nickname, u.avatar, i.server_id "
-                            "FROM server_invites i JOIN users u ON u.id = i.from_id "
-                            "WHERE i.to_id = ? ORDER BY i.created_at, i.id");
+    return ctx.db.read([&](db::Session& sql) {
+        db::Statement q(sql,
+                        "SELECT i.id, i.from_id, u.nickname, u.avatar, i.server_id "
+                        "FROM server_invites i JOIN users u ON u.id = i.from_id "
+                        "WHERE i.to_id = ? ORDER BY i.created_at, i.id");
         q.bind(1, ctx.me.id);
         Json invites = Json::array();
         while (q.executeStep()) {
@@ -102,14 +101,14 @@ struct Invitation {
     std::string server_id;
     std::string from_id;
 };
-Invitation take_invitation(SQLite::Database& sql, const Ctx& ctx) {
-    SQLite::Statement q(sql,
-                        "SELECT server_id, from_id FROM server_invites WHERE id = ? AND to_id = ?");
+Invitation take_invitation(db::Session& sql, const Ctx& ctx) {
+    db::Statement q(sql,
+                    "SELECT server_id, from_id FROM server_invites WHERE id = ? AND to_id = ?");
     q.bind(1, ctx.param("invite"));
     q.bind(2, ctx.me.id);
     if (!q.executeStep()) throw ApiError(404, "Приглашение не найдено");
     Invitation invitation{q.getColumn(0).getString(), q.getColumn(1).getString()};
-    SQLite::Statement remove(sql, "DELETE FROM server_invites WHERE id = ?");
+    db::Statement remove(sql, "DELETE FROM server_invites WHERE id = ?");
     remove.bind(1, ctx.param("invite"));
     remove.exec();
     return invitation;
@@ -149,15 +148,16 @@ http::Response create_link(Ctx& ctx) {
         auto& sql = tx.sql();
         const auto access = require_rank(sql, ctx.param("server"), ctx.me.id, "moderator");
         // One link per server: a new one replaces the old.
-        SQLite::Statement drop(sql, "DELETE FROM invite_links WHERE server_id = ?");
+        db::Statement drop(sql, "DELETE FROM invite_links WHERE server_id = ?");
         drop.bind(1, access.server.id);
         drop.exec();
         std::string code;
         for (int attempt = 0;; ++attempt) {
             code = new_invite_code();
-            SQLite::Statement insert(sql,
-                                     "INSERT OR IGNORE INTO invite_links (code, server_id, "
-                                     "created_by, max_uses, created_at) VALUES (?, ?, ?, ?, ?)");
+            db::Statement insert(sql,
+                                 "INSERT INTO invite_links (code, server_id, created_by, "
+                                 "max_uses, created_at) VALUES (?, ?, ?, ?, ?) "
+                                 "ON CONFLICT DO NOTHING");
             insert.bind(1, code);
             insert.bind(2, access.server.id);
             insert.bind(3, ctx.me.id);
@@ -172,11 +172,11 @@ http::Response create_link(Ctx& ctx) {
 }
 
 http::Response get_link(Ctx& ctx) {
-    return ctx.db.read([&](SQLite::Database& sql) {
+    return ctx.db.read([&](db::Session& sql) {
         const auto access = require_rank(sql, ctx.param("server"), ctx.me.id, "moderator");
-        SQLite::Statement q(sql,
-                            "SELECT code, max_uses FROM invite_links WHERE server_id = ? AND "
-                            "(max_uses = 0 OR uses < max_uses)");
+        db::Statement q(sql,
+                        "SELECT code, max_uses FROM invite_links WHERE server_id = ? AND "
+                        "(max_uses = 0 OR uses < max_uses)");
         q.bind(1, access.server.id);
         if (!q.executeStep()) return http::Response::json(200, Json::object());
         return http::Response::json(
@@ -191,8 +191,7 @@ http::Response join_by_link(Ctx& ctx) {
     if (!code) throw ApiError(400, "Некорректный код или ссылка-приглашение");
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
-        SQLite::Statement q(sql,
-                            "SELECT server_id, max_uses, uses FROM invite_links WHERE code = ?");
+        db::Statement q(sql, "SELECT server_id, max_uses, uses FROM invite_links WHERE code = ?");
         q.bind(1, *code);
         if (!q.executeStep()) throw ApiError(404, "Приглашение не найдено или больше не действует");
         const std::string server_id = q.getColumn(0).getString();
@@ -202,7 +201,7 @@ http::Response join_by_link(Ctx& ctx) {
             if (max_uses > 0 && uses >= max_uses) {
                 throw ApiError(410, "Ссылка-приглашение больше не действует");
             }
-            SQLite::Statement count(sql, "UPDATE invite_links SET uses = uses + 1 WHERE code = ?");
+            db::Statement count(sql, "UPDATE invite_links SET uses = uses + 1 WHERE code = ?");
             count.bind(1, *code);
             count.exec();
             join(tx, ctx.env, server_id, ctx.me.id);

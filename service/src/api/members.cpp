@@ -2,17 +2,16 @@
 #include "domain/members.h"
 #include "api/routes.h"
 #include "common/api_error.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/roles.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
 namespace {
 
 http::Response list_members(Ctx& ctx) {
-    return ctx.db.read([&](SQLite::Database& sql) {
+    return ctx.db.read([&](db::Session& sql) {
         const auto access = require_member(sql, ctx.param("server"), ctx.me.id);
         return http::Response::json(200,
                                     Json{{"members", server_members_json(sql, access.server.id)}});
@@ -34,9 +33,9 @@ http::Response update_appearance(Ctx& ctx) {
     ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         const auto access = require_member(sql, ctx.param("server"), ctx.me.id);
-        SQLite::Statement update(sql,
-                                 "UPDATE members SET color = coalesce(?, color), "
-                                 "nick = coalesce(?, nick) WHERE server_id = ? AND user_id = ?");
+        db::Statement update(sql,
+                             "UPDATE members SET color = coalesce(?, color), "
+                             "nick = coalesce(?, nick) WHERE server_id = ? AND user_id = ?");
         // A parameter left unbound is NULL: that field keeps its value.
         if (color) update.bind(1, event["color"].get<std::string>());
         if (nick) update.bind(2, event["nick"].get<std::string>());

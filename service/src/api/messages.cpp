@@ -34,7 +34,7 @@ http::Response get_messages(Ctx& ctx) {
     if (const auto it = query.find("before"); it != query.end() && !it->second.empty()) {
         before = it->second;
     }
-    return ctx.db.read([&](SQLite::Database& sql) {
+    return ctx.db.read([&](db::Session& sql) {
         require_room_access(sql, room->second, ctx.me.id);
         auto page = history_page(sql, room->second, ctx.me.id, limit, before);
         return http::Response::json(

@@ -4,13 +4,12 @@
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/clock.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/server_log.h"
 #include "domain/servers.h"
 #include "domain/validation.h"
 #include "domain/voice.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
@@ -29,7 +28,7 @@ struct Action {
     std::string target_name;  // as the server shows them
 };
 
-Action moderation_action(SQLite::Database& sql, const Ctx& ctx, const char* required_rank) {
+Action moderation_action(db::Session& sql, const Ctx& ctx, const char* required_rank) {
     auto actor = require_rank(sql, ctx.param("server"), ctx.me.id, required_rank);
     const std::string& target_id = ctx.param("user");
     auto target = require_target_member(sql, actor.server.id, target_id);
@@ -42,7 +41,7 @@ Json notice(const char* type, const ServerRecord& server) {
     return Json{{"type", type}, {"server_id", server.id}, {"server_name", server.name}};
 }
 
-std::vector<std::string> members_except(SQLite::Database& sql, const std::string& server_id,
+std::vector<std::string> members_except(db::Session& sql, const std::string& server_id,
                                         const std::string& user_id) {
     auto members = server_member_ids(sql, server_id);
     std::erase(members, user_id);
@@ -58,8 +57,8 @@ http::Response set_rank(Ctx& ctx) {
         auto& sql = tx.sql();
         const auto action = moderation_action(sql, ctx, "owner");
         if (action.target.role == rank) return;
-        SQLite::Statement update(sql,
-                                 "UPDATE members SET role = ? WHERE server_id = ? AND user_id = ?");
+        db::Statement update(sql,
+                             "UPDATE members SET role = ? WHERE server_id = ? AND user_id = ?");
         update.bind(1, rank);
         update.bind(2, action.actor.server.id);
         update.bind(3, action.target_id);
@@ -118,10 +117,13 @@ http::Response ban(Ctx& ctx) {
         const std::string& server_id = action.actor.server.id;
         const std::int64_t now = now_ms();
         const std::int64_t expires_at = hours > 0 ? now + hours * ms_per_hour : 0;
-        SQLite::Statement insert(sql,
-                                 "INSERT OR REPLACE INTO bans (server_id, user_id, target_rank, "
-                                 "reason, expires_at, created_by, created_at) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        db::Statement insert(sql,
+                             "INSERT INTO bans (server_id, user_id, target_rank, reason, "
+                             "expires_at, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                             "ON CONFLICT (server_id, user_id) DO UPDATE SET "
+                             "target_rank = excluded.target_rank, reason = excluded.reason, "
+                             "expires_at = excluded.expires_at, "
+                             "created_by = excluded.created_by, created_at = excluded.created_at");
         insert.bind(1, server_id);
         insert.bind(2, action.target_id);
         insert.bind(3, action.target.role);
@@ -130,8 +132,8 @@ http::Response ban(Ctx& ctx) {
         insert.bind(6, ctx.me.id);
         insert.bind(7, now);
         insert.exec();
-        SQLite::Statement invitations(
-            sql, "DELETE FROM server_invites WHERE server_id = ? AND to_id = ?");
+        db::Statement invitations(sql,
+                                  "DELETE FROM server_invites WHERE server_id = ? AND to_id = ?");
         invitations.bind(1, server_id);
         invitations.bind(2, action.target_id);
         invitations.exec();
@@ -149,15 +151,15 @@ http::Response unban(Ctx& ctx) {
         auto& sql = tx.sql();
         const auto actor = require_rank(sql, ctx.param("server"), ctx.me.id, "moderator");
         const std::string& user_id = ctx.param("user");
-        SQLite::Statement q(sql,
-                            "SELECT target_rank FROM bans WHERE server_id = ? AND user_id = ? "
-                            "AND (expires_at = 0 OR expires_at > ?)");
+        db::Statement q(sql,
+                        "SELECT target_rank FROM bans WHERE server_id = ? AND user_id = ? "
+                        "AND (expires_at = 0 OR expires_at > ?)");
         q.bind(1, actor.server.id);
         q.bind(2, user_id);
         q.bind(3, now_ms());
         if (!q.executeStep()) throw ApiError(404, "Этот пользователь не забанен");
         check_may_act_on(ctx.me.id, actor.role, user_id, q.getColumn(0).getString());
-        SQLite::Statement remove(sql, "DELETE FROM bans WHERE server_id = ? AND user_id = ?");
+        db::Statement remove(sql, "DELETE FROM bans WHERE server_id = ? AND user_id = ?");
         remove.bind(1, actor.server.id);
         remove.bind(2, user_id);
         remove.exec();
@@ -168,13 +170,13 @@ http::Response unban(Ctx& ctx) {
 }
 
 http::Response list_bans(Ctx& ctx) {
-    return ctx.db.read([&](SQLite::Database& sql) {
+    return ctx.db.read([&](db::Session& sql) {
         const auto actor = require_rank(sql, ctx.param("server"), ctx.me.id, "moderator");
-        SQLite::Statement q(sql,
-                            "SELECT b.user_id, u.nickname, u.avatar, b.reason, b.expires_at "
-                            "FROM bans b JOIN users u ON u.id = b.user_id "
-                            "WHERE b.server_id = ? AND (b.expires_at = 0 OR b.expires_at > ?) "
-                            "ORDER BY b.created_at DESC, b.user_id");
+        db::Statement q(sql,
+                        "SELECT b.user_id, u.nickname, u.avatar, b.reason, b.expires_at "
+                        "FROM bans b JOIN users u ON u.id = b.user_id "
+                        "WHERE b.server_id = ? AND (b.expires_at = 0 OR b.expires_at > ?) "
+                        "ORDER BY b.created_at DESC, b.user_id");
         q.bind(1, actor.server.id);
         q.bind(2, now_ms());
         Json bans = Json::array();
@@ -189,8 +191,8 @@ http::Response list_bans(Ctx& ctx) {
     });
 }
 
-void set_timeout(SQLite::Database& sql, const Action& action, std::int64_t until) {
-    SQLite::Statement update(
+void set_timeout(db::Session& sql, const Action& action, std::int64_t until) {
+    db::Statement update(
         sql, "UPDATE members SET timeout_until = ? WHERE server_id = ? AND user_id = ?");
     update.bind(1, until);
     update.bind(2, action.actor.server.id);
@@ -239,7 +241,7 @@ http::Response untimeout(Ctx& ctx) {
 }
 
 http::Response server_log(Ctx& ctx) {
-    return ctx.db.read([&](SQLite::Database& sql) {
+    return ctx.db.read([&](db::Session& sql) {
         const auto actor = require_rank(sql, ctx.param("server"), ctx.me.id, "moderator");
         return http::Response::json(200, Json{{"log", server_log_json(sql, actor.server.id)}});
     });

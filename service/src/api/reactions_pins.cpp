@@ -3,11 +3,10 @@
 #include "common/api_error.h"
 #include "common/clock.h"
 #include "common/text.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/messages.h"
 #include "domain/moderation.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
@@ -25,7 +24,7 @@ std::string validated_emoji(const std::string& emoji) {
 }
 
 // The message and the reader's access to its room.
-std::pair<MessageRecord, RoomAccess> readable_message(SQLite::Database& sql, const Ctx& ctx) {
+std::pair<MessageRecord, RoomAccess> readable_message(db::Session& sql, const Ctx& ctx) {
     auto message = find_message(sql, ctx.param("message"));
     if (!message) throw ApiError(404, "Сообщение не найдено");
     auto access = require_room_access(sql, message->room_id, ctx.me.id);
@@ -38,9 +37,11 @@ http::Response add_reaction(Ctx& ctx) {
         auto& sql = tx.sql();
         const auto [message, room] = readable_message(sql, ctx);
         refuse_if_timed_out(room);
-        SQLite::Statement distinct(sql,
-                                   "SELECT count(DISTINCT emoji), sum(emoji = ?) FROM reactions "
-                                   "WHERE message_id = ?");
+        db::Statement distinct(
+            sql,
+            "SELECT count(DISTINCT emoji), count(CASE WHEN emoji = ? THEN 1 END) "
+            "FROM reactions "
+            "WHERE message_id = ?");
         distinct.bind(1, emoji);
         distinct.bind(2, message.id);
         distinct.executeStep();
@@ -49,9 +50,9 @@ http::Response add_reaction(Ctx& ctx) {
             throw ApiError(400, "У сообщения уже " + std::to_string(max_distinct_reactions) +
                                     " разных реакций");
         }
-        SQLite::Statement insert(sql,
-                                 "INSERT OR IGNORE INTO reactions (message_id, emoji, user_id, "
-                                 "created_at) VALUES (?, ?, ?, ?)");
+        db::Statement insert(sql,
+                             "INSERT INTO reactions (message_id, emoji, user_id, created_at) "
+                             "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING");
         insert.bind(1, message.id);
         insert.bind(2, emoji);
         insert.bind(3, ctx.me.id);
@@ -74,7 +75,7 @@ http::Response remove_reaction(Ctx& ctx) {
     ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         const auto [message, room] = readable_message(sql, ctx);
-        SQLite::Statement remove(
+        db::Statement remove(
             sql, "DELETE FROM reactions WHERE message_id = ? AND emoji = ? AND user_id = ?");
         remove.bind(1, message.id);
         remove.bind(2, emoji);
@@ -98,7 +99,7 @@ Json pinned_json(const MessageRecord& message, std::int64_t pinned_at) {
 }
 
 // The channel's message, for its owner: only the owner pins.
-std::pair<MessageRecord, RoomAccess> pinnable_message(SQLite::Database& sql, const Ctx& ctx) {
+std::pair<MessageRecord, RoomAccess> pinnable_message(db::Session& sql, const Ctx& ctx) {
     const auto channel = find_channel(sql, ctx.param("channel"));
     if (!channel) throw ApiError(404, "Канал не найден");
     auto access = require_room_access(sql, channel->id, ctx.me.id);
@@ -114,8 +115,9 @@ http::Response pin(Ctx& ctx) {
     ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         const auto [message, room] = pinnable_message(sql, ctx);
-        SQLite::Statement count(
-            sql, "SELECT count(*), sum(message_id = ?) FROM pins WHERE channel_id = ?");
+        db::Statement count(sql,
+                            "SELECT count(*), count(CASE WHEN message_id = ? THEN 1 END) "
+                            "FROM pins WHERE channel_id = ?");
         count.bind(1, message.id);
         count.bind(2, room.room_id);
         count.executeStep();
@@ -125,9 +127,9 @@ http::Response pin(Ctx& ctx) {
                                     " закреплённых сообщений");
         }
         const std::int64_t pinned_at = now_ms();
-        SQLite::Statement insert(sql,
-                                 "INSERT INTO pins (channel_id, message_id, pinned_by, pinned_at) "
-                                 "VALUES (?, ?, ?, ?)");
+        db::Statement insert(sql,
+                             "INSERT INTO pins (channel_id, message_id, pinned_by, pinned_at) "
+                             "VALUES (?, ?, ?, ?)");
         insert.bind(1, room.room_id);
         insert.bind(2, message.id);
         insert.bind(3, ctx.me.id);
@@ -146,7 +148,7 @@ http::Response unpin(Ctx& ctx) {
     ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         const auto [message, room] = pinnable_message(sql, ctx);
-        SQLite::Statement remove(sql, "DELETE FROM pins WHERE channel_id = ? AND message_id = ?");
+        db::Statement remove(sql, "DELETE FROM pins WHERE channel_id = ? AND message_id = ?");
         remove.bind(1, room.room_id);
         remove.bind(2, message.id);
         if (remove.exec() == 0) return;
@@ -159,13 +161,13 @@ http::Response unpin(Ctx& ctx) {
 }
 
 http::Response list_pins(Ctx& ctx) {
-    return ctx.db.read([&](SQLite::Database& sql) {
+    return ctx.db.read([&](db::Session& sql) {
         const auto channel = find_channel(sql, ctx.param("channel"));
         if (!channel) throw ApiError(404, "Канал не найден");
         require_room_access(sql, channel->id, ctx.me.id);
-        SQLite::Statement q(sql,
-                            "SELECT message_id, pinned_at FROM pins WHERE channel_id = ? "
-                            "ORDER BY pinned_at DESC, message_id LIMIT ?");
+        db::Statement q(sql,
+                        "SELECT message_id, pinned_at FROM pins WHERE channel_id = ? "
+                        "ORDER BY pinned_at DESC, message_id LIMIT ?");
         q.bind(1, channel->id);
         q.bind(2, max_pins_per_channel);
         Json pinned = Json::array();

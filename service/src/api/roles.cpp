@@ -4,10 +4,9 @@
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/ids.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/moderation.h"
-
-#include <SQLiteCpp/Statement.h>
 
 #include <set>
 
@@ -20,14 +19,14 @@ void announce_roles_changed(db::WriteTx& tx, const ApiEnv& env, const std::strin
                        Json{{"type", "RolesChanged"}, {"server_id", server_id}});
 }
 
-RoleRecord require_role(SQLite::Database& sql, const std::string& server_id, const Ctx& ctx) {
+RoleRecord require_role(db::Session& sql, const std::string& server_id, const Ctx& ctx) {
     auto role = find_role(sql, server_id, ctx.param("role"));
     if (!role) throw ApiError(404, "Роль не найдена");
     return std::move(*role);
 }
 
 http::Response list_roles(Ctx& ctx) {
-    return ctx.db.read([&](SQLite::Database& sql) {
+    return ctx.db.read([&](db::Session& sql) {
         const auto access = require_member(sql, ctx.param("server"), ctx.me.id);
         Json roles = Json::array();
         for (const auto& role : server_roles(sql, access.server.id)) {
@@ -44,9 +43,9 @@ http::Response create_role(Ctx& ctx) {
     return ctx.db.write([&](db::WriteTx& tx) {
         auto& sql = tx.sql();
         const auto access = require_rank(sql, ctx.param("server"), ctx.me.id, "owner");
-        SQLite::Statement count(sql,
-                                "SELECT count(*), coalesce(max(position), 0) FROM roles "
-                                "WHERE server_id = ?");
+        db::Statement count(sql,
+                            "SELECT count(*), coalesce(max(position), 0) FROM roles "
+                            "WHERE server_id = ?");
         count.bind(1, access.server.id);
         count.executeStep();
         if (static_cast<std::size_t>(count.getColumn(0).getInt64()) >= max_roles_per_server) {
@@ -54,9 +53,9 @@ http::Response create_role(Ctx& ctx) {
                                     " ролей — это предел");
         }
         const RoleRecord role{new_id(), access.server.id, name, color};
-        SQLite::Statement insert(sql,
-                                 "INSERT INTO roles (id, server_id, name, color, position) "
-                                 "VALUES (?, ?, ?, ?, ?)");
+        db::Statement insert(sql,
+                             "INSERT INTO roles (id, server_id, name, color, position) "
+                             "VALUES (?, ?, ?, ?, ?)");
         insert.bind(1, role.id);
         insert.bind(2, role.server_id);
         insert.bind(3, role.name);
@@ -78,7 +77,7 @@ http::Response update_role(Ctx& ctx) {
         RoleRecord role = require_role(sql, access.server.id, ctx);
         if (name) role.name = validated_role_name(*name);
         if (color) role.color = validated_color(*color);
-        SQLite::Statement update(sql, "UPDATE roles SET name = ?, color = ? WHERE id = ?");
+        db::Statement update(sql, "UPDATE roles SET name = ?, color = ? WHERE id = ?");
         update.bind(1, role.name);
         update.bind(2, role.color);
         update.bind(3, role.id);
@@ -93,7 +92,7 @@ http::Response delete_role(Ctx& ctx) {
         auto& sql = tx.sql();
         const auto access = require_rank(sql, ctx.param("server"), ctx.me.id, "owner");
         const RoleRecord role = require_role(sql, access.server.id, ctx);
-        SQLite::Statement remove(sql, "DELETE FROM roles WHERE id = ?");
+        db::Statement remove(sql, "DELETE FROM roles WHERE id = ?");
         remove.bind(1, role.id);
         remove.exec();
         announce_roles_changed(tx, ctx.env, access.server.id);
@@ -126,15 +125,14 @@ http::Response set_member_roles(Ctx& ctx) {
         for (const auto& id : role_ids) {
             if (!find_role(sql, access.server.id, id)) throw ApiError(400, "Неизвестная роль");
         }
-        SQLite::Statement clear(sql,
-                                "DELETE FROM member_roles WHERE server_id = ? AND user_id = ?");
+        db::Statement clear(sql, "DELETE FROM member_roles WHERE server_id = ? AND user_id = ?");
         clear.bind(1, access.server.id);
         clear.bind(2, user_id);
         clear.exec();
         for (const auto& id : role_ids) {
-            SQLite::Statement insert(sql,
-                                     "INSERT INTO member_roles (server_id, user_id, role_id) "
-                                     "VALUES (?, ?, ?)");
+            db::Statement insert(sql,
+                                 "INSERT INTO member_roles (server_id, user_id, role_id) "
+                                 "VALUES (?, ?, ?)");
             insert.bind(1, access.server.id);
             insert.bind(2, user_id);
             insert.bind(3, id);

@@ -4,12 +4,11 @@
 #include "common/api_error.h"
 #include "common/clock.h"
 #include "common/ids.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/images.h"
 #include "domain/server_log.h"
 #include "domain/validation.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
@@ -44,10 +43,10 @@ std::vector<ChannelSpec> initial_channels(const JsonReader& body) {
 
 http::Response list_servers(Ctx& ctx) {
     auto& sql = ctx.db.sql();
-    return ctx.db.read([&](SQLite::Database&) {
-        SQLite::Statement q(sql,
-                            "SELECT server_id, role FROM members WHERE user_id = ? "
-                            "ORDER BY joined_at, server_id");
+    return ctx.db.read([&](db::Session&) {
+        db::Statement q(sql,
+                        "SELECT server_id, role FROM members WHERE user_id = ? "
+                        "ORDER BY joined_at, server_id");
         q.bind(1, ctx.me.id);
         Json servers = Json::array();
         while (q.executeStep()) {
@@ -68,9 +67,9 @@ http::Response create_server(Ctx& ctx) {
         auto& sql = tx.sql();
         const ServerRecord server{new_id(), name, stored_icon(tx, ctx.env.images, icon), "",
                                   ctx.me.id};
-        SQLite::Statement insert(sql,
-                                 "INSERT INTO servers (id, name, icon, owner_id, created_at) "
-                                 "VALUES (?, ?, ?, ?, ?)");
+        db::Statement insert(sql,
+                             "INSERT INTO servers (id, name, icon, owner_id, created_at) "
+                             "VALUES (?, ?, ?, ?, ?)");
         insert.bind(1, server.id);
         insert.bind(2, server.name);
         insert.bind(3, server.icon);
@@ -100,8 +99,7 @@ http::Response update_server(Ctx& ctx) {
         server.name = name;
         if (icon) server.icon = stored_icon(tx, ctx.env.images, *icon);
         if (banner) server.banner = stored_image(tx, ctx.env.images, *banner, "Баннер");
-        SQLite::Statement update(sql,
-                                 "UPDATE servers SET name = ?, icon = ?, banner = ? WHERE id = ?");
+        db::Statement update(sql, "UPDATE servers SET name = ?, icon = ?, banner = ? WHERE id = ?");
         update.bind(1, server.name);
         update.bind(2, server.icon);
         update.bind(3, server.banner);
@@ -120,7 +118,7 @@ http::Response delete_server(Ctx& ctx) {
         for (const auto& channel : server_channels(sql, access.server.id)) {
             delete_channel(tx, ctx.env.events, channel.id);
         }
-        SQLite::Statement remove(sql, "DELETE FROM servers WHERE id = ?");
+        db::Statement remove(sql, "DELETE FROM servers WHERE id = ?");
         remove.bind(1, access.server.id);
         remove.exec();
         announce_servers_changed(tx, ctx.env.events, members, std::nullopt);

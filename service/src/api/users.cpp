@@ -2,11 +2,10 @@
 #include "api/routes.h"
 #include "common/api_error.h"
 #include "common/text.h"
+#include "db/statement.h"
 #include "domain/images.h"
 #include "domain/presence.h"
 #include "domain/validation.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro::api {
 
@@ -15,7 +14,7 @@ namespace {
 constexpr std::size_t max_search_results = 20;
 constexpr std::size_t max_frame_id_length = 32;
 
-Json profile_json(SQLite::Database& sql, const UserRecord& user) {
+Json profile_json(db::Session& sql, const UserRecord& user) {
     const auto presence = visible_presence(user, is_online(sql, user.id));
     Json json = user_json(user);
     json["createdAt"] = user.created_at;
@@ -30,8 +29,8 @@ http::Response search(Ctx& ctx) {
     const std::string wanted =
         nickname == query.end() ? std::string() : fold_case(trim(nickname->second));
     if (wanted.empty()) throw ApiError(400, "Укажите ник для поиска");
-    SQLite::Statement q(ctx.db.sql(),
-                        "SELECT id FROM users WHERE nickname_key = ? ORDER BY created_at LIMIT ?");
+    db::Statement q(ctx.db.sql(),
+                    "SELECT id FROM users WHERE nickname_key = ? ORDER BY created_at LIMIT ?");
     q.bind(1, wanted);
     q.bind(2, static_cast<std::int64_t>(max_search_results));
     Json users = Json::array();
@@ -60,9 +59,9 @@ http::Response update_profile(Ctx& ctx) {
         auto& sql = tx.sql();
         if (avatar) changed.avatar = stored_image(tx, ctx.env.images, *avatar, "Аватар");
         if (banner) changed.banner = stored_image(tx, ctx.env.images, *banner, "Баннер");
-        SQLite::Statement update(sql,
-                                 "UPDATE users SET nickname = ?, nickname_key = ?, avatar = ?, "
-                                 "avatar_frame = ?, banner = ? WHERE id = ?");
+        db::Statement update(sql,
+                             "UPDATE users SET nickname = ?, nickname_key = ?, avatar = ?, "
+                             "avatar_frame = ?, banner = ? WHERE id = ?");
         update.bind(1, changed.nickname);
         update.bind(2, fold_case(changed.nickname));
         update.bind(3, changed.avatar);

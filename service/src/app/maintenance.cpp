@@ -2,10 +2,9 @@
 
 #include "auth/token_store.h"
 #include "common/clock.h"
+#include "db/statement.h"
 #include "domain/presence.h"
 #include "domain/voice.h"
-
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,9 +25,9 @@ std::chrono::milliseconds session_sweep_period(std::chrono::milliseconds lifetim
     return std::clamp<std::chrono::milliseconds>(lifetime / 10, 100ms, 60s);
 }
 
-std::vector<std::string> column_values(SQLite::Database& sql, const std::string& query,
+std::vector<std::string> column_values(db::Session& sql, const std::string& query,
                                        const std::string& bound) {
-    SQLite::Statement q(sql, query);
+    db::Statement q(sql, query);
     q.bind(1, bound);
     std::vector<std::string> values;
     while (q.executeStep()) values.push_back(q.getColumn(0).getString());
@@ -42,8 +41,7 @@ void retire_node(db::WriteTx& tx, const gateway::EventLog& events, const std::st
          column_values(sql, "SELECT connection_id FROM presence WHERE node_id = ?", node_id)) {
         detach_presence(tx, events, connection);
     }
-    SQLite::Statement voice(sql,
-                            "SELECT user_id, connection_id FROM voice_states WHERE node_id = ?");
+    db::Statement voice(sql, "SELECT user_id, connection_id FROM voice_states WHERE node_id = ?");
     voice.bind(1, node_id);
     std::vector<std::pair<std::string, std::string>> states;
     while (voice.executeStep()) {
@@ -52,7 +50,7 @@ void retire_node(db::WriteTx& tx, const gateway::EventLog& events, const std::st
     for (const auto& [user_id, connection_id] : states) {
         leave_voice(tx, events, user_id, connection_id);
     }
-    SQLite::Statement remove(sql, "DELETE FROM nodes WHERE id = ?");
+    db::Statement remove(sql, "DELETE FROM nodes WHERE id = ?");
     remove.bind(1, node_id);
     remove.exec();
 }
@@ -70,7 +68,7 @@ Maintenance::~Maintenance() { stop(); }
 
 void Maintenance::start() {
     connection_->write([&](db::WriteTx& tx) {
-        SQLite::Statement insert(tx.sql(), "INSERT INTO nodes (id, heartbeat_at) VALUES (?, ?)");
+        db::Statement insert(tx.sql(), "INSERT INTO nodes (id, heartbeat_at) VALUES (?, ?)");
         insert.bind(1, node_id_);
         insert.bind(2, now_ms());
         insert.exec();
@@ -118,12 +116,12 @@ void Maintenance::round() {
         connection_->write([&](db::WriteTx& tx) {
             auto& sql = tx.sql();
             const std::int64_t now = now_ms();
-            SQLite::Statement beat(sql, "UPDATE nodes SET heartbeat_at = ? WHERE id = ?");
+            db::Statement beat(sql, "UPDATE nodes SET heartbeat_at = ? WHERE id = ?");
             beat.bind(1, now);
             beat.bind(2, node_id_);
             beat.exec();
             // Nodes that went silent, and any left without a row at all.
-            SQLite::Statement silent(
+            db::Statement silent(
                 sql,
                 "SELECT id FROM nodes WHERE heartbeat_at < ? UNION "
                 "SELECT node_id FROM presence WHERE node_id NOT IN (SELECT id FROM nodes) UNION "

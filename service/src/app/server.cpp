@@ -7,6 +7,7 @@
 #include "common/ids.h"
 #include "db/connection.h"
 #include "db/migrations.h"
+#include "db/sqlite_session.h"
 #include "db/worker_pool.h"
 #include "domain/images.h"
 #include "gateway/event_tailer.h"
@@ -15,7 +16,6 @@
 #include "http/http_server.h"
 #include "rooms/room_registry.h"
 
-#include <SQLiteCpp/Exception.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,7 +53,7 @@ std::string default_node_url(const std::string& host, std::uint16_t port) {
 // Declared in the order they are built; destroyed in reverse.
 struct Server::Parts {
     explicit Parts(const ServiceConfig& config)
-        : database(db::database_file(config.data_dir)),
+        : database(db::DatabaseLocation{db::database_file(config.data_dir), config.database_url}),
           events(config.event_log_capacity),
           node_id(new_node_id()),
           login_throttle(config.login_throttle),
@@ -86,7 +86,9 @@ Server::Server(ServiceConfig config) : config_(std::move(config)) {}
 Server::~Server() { stop(); }
 
 std::optional<std::string> Server::start() {
-    if (auto error = prepare_data_dir(config_.data_dir)) return error;
+    if (config_.database_url.empty()) {
+        if (auto error = prepare_data_dir(config_.data_dir)) return error;
+    }
     parts_ = std::make_unique<Parts>(config_);
     Parts& p = *parts_;
     std::int64_t newest_event = 0;
@@ -104,8 +106,8 @@ std::optional<std::string> Server::start() {
                 p.http->post([&p, events = std::move(events)] { p.hub->dispatch(events); });
             },
             event_poll_interval);
-    } catch (const SQLite::Exception& error) {
-        return "cannot open database " + p.database.file().string() + ": " + error.what();
+    } catch (const db::Error& error) {
+        return "cannot open database " + p.database.location().describe() + ": " + error.what();
     }
     p.hasher = std::make_unique<auth::PasswordHasher>(
         config_.password_hash_cost, config_.max_concurrent_hashes, max_waiting_hashes_per_lane);
@@ -146,8 +148,8 @@ std::optional<std::string> Server::start() {
             std::cerr << "zephro-service: moved " << moved
                       << " inline pictures to the image store\n";
         }
-    } catch (const SQLite::Exception& error) {
-        return "cannot open database " + p.database.file().string() + ": " + error.what();
+    } catch (const db::Error& error) {
+        return "cannot open database " + p.database.location().describe() + ": " + error.what();
     }
     p.api = std::make_unique<api::Api>(
         api::ApiEnv{config_, p.node_url, p.events, p.login_throttle, p.registration_rate,
@@ -161,8 +163,8 @@ std::optional<std::string> Server::start() {
 
     try {
         p.maintenance->start();
-    } catch (const SQLite::Exception& error) {
-        return "cannot open database " + p.database.file().string() + ": " + error.what();
+    } catch (const db::Error& error) {
+        return "cannot open database " + p.database.location().describe() + ": " + error.what();
     }
     p.tailer->start(newest_event);
     p.http->start();
@@ -186,19 +188,11 @@ std::uint16_t Server::port() const { return parts_->http->port(); }
 const std::string& Server::node_url() const { return parts_->node_url; }
 
 std::optional<std::string> check_integrity(const ServiceConfig& config) {
-    const auto file = db::database_file(config.data_dir);
-    if (!std::filesystem::exists(file)) return "no database at " + file.string();
-    try {
-        // Read-write: after a crash SQLite first recovers the write-ahead log.
-        SQLite::Database sql(file.string(), SQLite::OPEN_READWRITE);
-        SQLite::Statement q(sql, "PRAGMA integrity_check");
-        std::string report;
-        while (q.executeStep()) report += q.getColumn(0).getString() + "\n";
-        if (report == "ok\n") return std::nullopt;
-        return report;
-    } catch (const SQLite::Exception& error) {
-        return std::string("cannot read ") + file.string() + ": " + error.what();
+    if (!config.database_url.empty()) {
+        return "--check-integrity reads the SQLite database of --data; check a PostgreSQL "
+               "database with its own tools (amcheck)";
     }
+    return db::sqlite_integrity_report(db::database_file(config.data_dir));
 }
 
 }  // namespace zephro::app

@@ -4,8 +4,7 @@
 #include "auth/tokens.h"
 #include "common/clock.h"
 #include "common/ids.h"
-
-#include <SQLiteCpp/Statement.h>
+#include "db/statement.h"
 
 #include <algorithm>
 
@@ -16,17 +15,17 @@ namespace {
 // Digests named in one instruction to the processes; a sweep that finds more sends several.
 constexpr std::ptrdiff_t digests_per_instruction = 512;
 
-void bind_digest(SQLite::Statement& statement, int index, const std::string& digest) {
-    statement.bind(index, digest.data(), static_cast<int>(digest.size()));
+void bind_digest(db::Statement& statement, int index, const std::string& digest) {
+    statement.bind_blob(index, digest);
 }
 
 }  // namespace
 
-std::string issue_token(SQLite::Database& sql, const std::string& user_id) {
+std::string issue_token(db::Session& sql, const std::string& user_id) {
     std::string token = new_token();
     const std::string digest = token_digest(token);
     const std::int64_t now = now_ms();
-    SQLite::Statement insert(
+    db::Statement insert(
         sql, "INSERT INTO tokens (hash, user_id, created_at, last_used_at) VALUES (?, ?, ?, ?)");
     bind_digest(insert, 1, digest);
     insert.bind(2, user_id);
@@ -39,7 +38,7 @@ std::string issue_token(SQLite::Database& sql, const std::string& user_id) {
 std::optional<std::string> user_for_token(db::Connection& db, const std::string& token,
                                           std::chrono::milliseconds lifetime) {
     const std::string digest = token_digest(token);
-    SQLite::Statement q(db.sql(), "SELECT user_id, last_used_at FROM tokens WHERE hash = ?");
+    db::Statement q(db.sql(), "SELECT user_id, last_used_at FROM tokens WHERE hash = ?");
     bind_digest(q, 1, digest);
     if (!q.executeStep()) return std::nullopt;
     std::string user_id = q.getColumn(0).getString();
@@ -50,7 +49,7 @@ std::optional<std::string> user_for_token(db::Connection& db, const std::string&
     if (idle > lifetime.count()) return std::nullopt;
     if (idle >= lifetime.count() / 720) {
         db.write([&](db::WriteTx& tx) {
-            SQLite::Statement touch(tx.sql(), "UPDATE tokens SET last_used_at = ? WHERE hash = ?");
+            db::Statement touch(tx.sql(), "UPDATE tokens SET last_used_at = ? WHERE hash = ?");
             touch.bind(1, now);
             bind_digest(touch, 2, digest);
             touch.exec();
@@ -61,7 +60,7 @@ std::optional<std::string> user_for_token(db::Connection& db, const std::string&
 
 void revoke_token(db::WriteTx& tx, const gateway::EventLog& events, const std::string& token) {
     const std::string digest = token_digest(token);
-    SQLite::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
+    db::Statement remove(tx.sql(), "DELETE FROM tokens WHERE hash = ?");
     bind_digest(remove, 1, digest);
     if (remove.exec() > 0) events.publish_control(tx, EndedSessions{{digest}}.to_json());
 }
@@ -70,15 +69,12 @@ void sweep_expired_tokens(db::WriteTx& tx, const gateway::EventLog& events,
                           std::chrono::milliseconds lifetime) {
     auto& sql = tx.sql();
     const std::int64_t oldest_kept = now_ms() - lifetime.count();
-    SQLite::Statement expired(sql, "SELECT hash FROM tokens WHERE last_used_at < ?");
+    db::Statement expired(sql, "SELECT hash FROM tokens WHERE last_used_at < ?");
     expired.bind(1, oldest_kept);
     std::vector<std::string> digests;
-    while (expired.executeStep()) {
-        const auto hash = expired.getColumn(0);
-        digests.emplace_back(static_cast<const char*>(hash.getBlob()), hash.getBytes());
-    }
+    while (expired.executeStep()) digests.push_back(expired.getColumn(0).getBlob());
     if (digests.empty()) return;
-    SQLite::Statement remove(sql, "DELETE FROM tokens WHERE last_used_at < ?");
+    db::Statement remove(sql, "DELETE FROM tokens WHERE last_used_at < ?");
     remove.bind(1, oldest_kept);
     remove.exec();
     for (auto first = digests.begin(); first != digests.end();) {

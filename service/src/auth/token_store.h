@@ -10,7 +10,7 @@
 namespace zephro::auth {
 
 // Creates a sign-in token for the user; only its digest is stored.
-std::string issue_token(SQLite::Database& sql, const std::string& user_id);
+std::string issue_token(db::Session& sql, const std::string& user_id);
 
 // The user a token belongs to; none for an unknown token or one unused for longer than
 // `lifetime` (sweep_expired_tokens deletes those). A use moves the token's expiry on; the stored

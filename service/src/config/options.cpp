@@ -1,5 +1,7 @@
 #include "config/options.h"
 
+#include "db/connection.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string_view>
@@ -84,7 +86,8 @@ std::optional<std::string> normalise_http_origin(const std::string& text) {
 }
 
 std::string usage_text() {
-    return "usage: zephro-service [--listen HOST:PORT] [--data DIR] [--node-url URL]\n"
+    return "usage: zephro-service [--listen HOST:PORT] [--data DIR | --database URL]\n"
+           "                      [--node-url URL]\n"
            "                      [--peer URL ...] [--allow-origin ORIGIN ...]\n"
            "                      [--image-origin ORIGIN ...]\n"
            "                      [--updates-dir DIR] [--livekit-url URL --livekit-key KEY]\n"
@@ -93,6 +96,9 @@ std::string usage_text() {
            "  --listen HOST:PORT      address to serve on (default 127.0.0.1:3001; port 0 picks "
            "one)\n"
            "  --data DIR              data directory (default $XDG_DATA_HOME/zephro-service)\n"
+           "  --database URL          keep the data in PostgreSQL (postgresql://…) instead of\n"
+           "                          the SQLite file in the data directory; the password is\n"
+           "                          better given as PGPASSWORD or in ~/.pgpass\n"
            "  --node-url URL          this node's public origin, as listed in /api/nodes\n"
            "  --peer URL              another node of the same service (repeatable)\n"
            "  --allow-origin ORIGIN   a web origin allowed to call the service (repeatable);\n"
@@ -143,6 +149,14 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
             if (!text || text->empty()) return CommandLineError{"--data needs a directory"};
             config.data_dir = *text;
             data_given = true;
+        } else if (flag == "--database") {
+            const auto text = value();
+            if (!text || !db::is_postgresql_url(*text)) {
+                return CommandLineError{
+                    "--database needs a postgresql:// URL, e.g. "
+                    "postgresql://zephro@db.example.org/zephro"};
+            }
+            config.database_url = *text;
         } else if (flag == "--node-url" || flag == "--peer") {
             const auto text = value();
             const auto origin = text ? normalise_http_origin(*text) : std::nullopt;

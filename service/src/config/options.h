@@ -33,6 +33,7 @@ struct ServiceConfig {
     std::string listen_host = "127.0.0.1";
     std::uint16_t listen_port = 3001;
     std::filesystem::path data_dir;
+    std::string database_url;  // a PostgreSQL database instead of the SQLite file in data_dir
     std::string node_url;  // this node's public origin; derived from the listen address when empty
     std::vector<std::string> peers;
     std::vector<std::string> allowed_origins;

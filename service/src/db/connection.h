@@ -1,66 +1,81 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include "db/session.h"
+#include "db/statement.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace zephro::db {
 
 std::filesystem::path database_file(const std::filesystem::path& data_dir);
 
+// Where the data lives: a PostgreSQL database when a URL is given, else the SQLite file.
+struct DatabaseLocation {
+    std::filesystem::path sqlite_file;
+    std::string postgresql_url;
+
+    bool is_postgresql() const { return !postgresql_url.empty(); }
+    // For messages: the file, or the URL without its password.
+    std::string describe() const;
+};
+
+// True when the text names a PostgreSQL database ("postgresql://…" or "postgres://…").
+bool is_postgresql_url(const std::string& text);
+
 class Connection;
 
-// The database file shared by the threads of this process (and possibly other processes).
-// Writes inside one process are serialised by a mutex so that they never wait in SQLite's
-// sleeping busy handler; the busy timeout only covers other processes.
+// The database shared by the threads of this process (and possibly other processes and
+// machines). Writes inside one process are serialised by a mutex so that they never wait in
+// the engine's lock between threads of one process; the engine orders them across processes.
 class Database {
 public:
-    explicit Database(std::filesystem::path file);
+    explicit Database(DatabaseLocation location);
 
     std::unique_ptr<Connection> connect();
-    const std::filesystem::path& file() const { return file_; }
+    const DatabaseLocation& location() const { return location_; }
 
     // Called after every committed write transaction that published events.
     void set_commit_listener(std::function<void()> listener);
 
 private:
     friend class Connection;
-    std::filesystem::path file_;
+    DatabaseLocation location_;
     std::mutex write_mutex_;
     std::function<void()> commit_listener_;
 };
 
-// A write transaction in progress. Records whether events were published so that the
-// event tailer is woken after the commit.
+// A write transaction in progress. Records whether events were published so that every
+// reader of the stream is woken after the commit.
 class WriteTx {
 public:
-    explicit WriteTx(SQLite::Database& sql) : sql_(sql) {}
-    SQLite::Database& sql() { return sql_; }
+    explicit WriteTx(Session& sql) : sql_(sql) {}
+    Session& sql() { return sql_; }
     void note_event_published() { published_ = true; }
     bool published() const { return published_; }
 
 private:
-    SQLite::Database& sql_;
+    Session& sql_;
     bool published_ = false;
 };
 
-// One SQLite connection, used by one thread at a time.
+// One connection, used by one thread at a time.
 class Connection {
 public:
-    Connection(Database& database, std::unique_ptr<SQLite::Database> sql);
+    Connection(Database& database, std::unique_ptr<Session> session);
 
-    SQLite::Database& sql() { return *sql_; }
+    Session& sql() { return *session_; }
 
-    // Runs fn inside BEGIN IMMEDIATE ... COMMIT; rolls back when fn throws.
+    // Runs fn inside a write transaction; rolls back when fn throws. Returns once the
+    // transaction is durable.
     template <typename Fn>
     auto write(Fn&& fn) -> decltype(fn(std::declval<WriteTx&>())) {
         std::unique_lock lock(database_.write_mutex_);
-        WriteTx tx(*sql_);
-        sql_->exec("BEGIN IMMEDIATE");
+        WriteTx tx(*session_);
+        session_->begin_write();
         try {
             if constexpr (std::is_void_v<decltype(fn(tx))>) {
                 fn(tx);
@@ -71,39 +86,38 @@ public:
                 return result;
             }
         } catch (...) {
-            rollback();
+            session_->rollback();
             throw;
         }
     }
 
     // Runs fn inside a read transaction, so that it sees one consistent snapshot.
     template <typename Fn>
-    auto read(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>())) {
-        sql_->exec("BEGIN");
+    auto read(Fn&& fn) -> decltype(fn(std::declval<Session&>())) {
+        session_->begin_read();
         try {
-            if constexpr (std::is_void_v<decltype(fn(*sql_))>) {
-                fn(*sql_);
-                sql_->exec("COMMIT");
+            if constexpr (std::is_void_v<decltype(fn(*session_))>) {
+                fn(*session_);
+                session_->commit();
             } else {
-                auto result = fn(*sql_);
-                sql_->exec("COMMIT");
+                auto result = fn(*session_);
+                session_->commit();
                 return result;
             }
         } catch (...) {
-            rollback();
+            session_->rollback();
             throw;
         }
     }
 
 private:
     void commit(WriteTx& tx, std::unique_lock<std::mutex>& lock);
-    void rollback() noexcept;
 
     Database& database_;
-    std::unique_ptr<SQLite::Database> sql_;
+    std::unique_ptr<Session> session_;
 };
 
-// True when an exception from SQLite means the database stayed locked by another process.
+// True when a database failure means the database stayed locked by another process.
 bool is_busy_error(const std::exception& error);
 
 }  // namespace zephro::db

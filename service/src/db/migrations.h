@@ -1,11 +1,11 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
+#include "db/statement.h"
 
 namespace zephro::db {
 
-// Brings the schema to the newest version (PRAGMA user_version), one migration per
-// transaction. Safe when several processes start on one database at once.
-void migrate(SQLite::Database& sql);
+// Brings the schema to the newest version, one migration per transaction. Safe
+// when several processes start on one database at once.
+void migrate(Session& sql);
 
 }  // namespace zephro::db

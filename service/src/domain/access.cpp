@@ -1,48 +1,47 @@
 #include "domain/access.h"
 
 #include "common/api_error.h"
+#include "db/statement.h"
 #include "domain/ranks.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro {
 
-std::optional<std::string> member_role(SQLite::Database& sql, const std::string& server_id,
+std::optional<std::string> member_role(db::Session& sql, const std::string& server_id,
                                        const std::string& user_id) {
-    SQLite::Statement q(sql, "SELECT role FROM members WHERE server_id = ? AND user_id = ?");
+    db::Statement q(sql, "SELECT role FROM members WHERE server_id = ? AND user_id = ?");
     q.bind(1, server_id);
     q.bind(2, user_id);
     if (!q.executeStep()) return std::nullopt;
     return q.getColumn(0).getString();
 }
 
-std::optional<Membership> find_membership(SQLite::Database& sql, const std::string& server_id,
+std::optional<Membership> find_membership(db::Session& sql, const std::string& server_id,
                                           const std::string& user_id) {
-    SQLite::Statement q(sql,
-                        "SELECT role, timeout_until FROM members WHERE server_id = ? AND "
-                        "user_id = ?");
+    db::Statement q(sql,
+                    "SELECT role, timeout_until FROM members WHERE server_id = ? AND "
+                    "user_id = ?");
     q.bind(1, server_id);
     q.bind(2, user_id);
     if (!q.executeStep()) return std::nullopt;
     return Membership{q.getColumn(0).getString(), q.getColumn(1).getInt64()};
 }
 
-bool are_friends(SQLite::Database& sql, const std::string& a, const std::string& b) {
-    SQLite::Statement q(sql, "SELECT 1 FROM friendships WHERE user_id = ? AND friend_id = ?");
+bool are_friends(db::Session& sql, const std::string& a, const std::string& b) {
+    db::Statement q(sql, "SELECT 1 FROM friendships WHERE user_id = ? AND friend_id = ?");
     q.bind(1, a);
     q.bind(2, b);
     return q.executeStep();
 }
 
-std::vector<std::string> server_member_ids(SQLite::Database& sql, const std::string& server_id) {
-    SQLite::Statement q(sql, "SELECT user_id FROM members WHERE server_id = ?");
+std::vector<std::string> server_member_ids(db::Session& sql, const std::string& server_id) {
+    db::Statement q(sql, "SELECT user_id FROM members WHERE server_id = ?");
     q.bind(1, server_id);
     std::vector<std::string> ids;
     while (q.executeStep()) ids.push_back(q.getColumn(0).getString());
     return ids;
 }
 
-ServerAccess require_member(SQLite::Database& sql, const std::string& server_id,
+ServerAccess require_member(db::Session& sql, const std::string& server_id,
                             const std::string& user_id) {
     auto server = find_server(sql, server_id);
     if (!server) throw ApiError(404, "Сервер не найден");
@@ -51,7 +50,7 @@ ServerAccess require_member(SQLite::Database& sql, const std::string& server_id,
     return ServerAccess{std::move(*server), std::move(*role)};
 }
 
-ServerAccess require_rank(SQLite::Database& sql, const std::string& server_id,
+ServerAccess require_rank(db::Session& sql, const std::string& server_id,
                           const std::string& user_id, const char* required) {
     auto access = require_member(sql, server_id, user_id);
     if (!rank_at_least(access.role, required)) {
@@ -62,12 +61,12 @@ ServerAccess require_rank(SQLite::Database& sql, const std::string& server_id,
     return access;
 }
 
-std::vector<std::string> RoomAccess::audience(SQLite::Database& sql) const {
+std::vector<std::string> RoomAccess::audience(db::Session& sql) const {
     if (dm) return {dm->first, dm->second};
     return server_member_ids(sql, channel->server_id);
 }
 
-RoomAccess require_room_access(SQLite::Database& sql, const std::string& room_id,
+RoomAccess require_room_access(db::Session& sql, const std::string& room_id,
                                const std::string& user_id) {
     RoomAccess access;
     access.room_id = room_id;

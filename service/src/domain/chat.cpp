@@ -2,20 +2,18 @@
 
 #include "common/api_error.h"
 #include "common/clock.h"
+#include "db/statement.h"
 #include "domain/moderation.h"
 #include "domain/ranks.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro {
 
 namespace {
 
-void check_slow_mode(SQLite::Database& sql, const RoomAccess& room, const std::string& author_id) {
+void check_slow_mode(db::Session& sql, const RoomAccess& room, const std::string& author_id) {
     const auto& channel = *room.channel;
     if (channel.slowmode <= 0 || rank_at_least(room.role, "moderator")) return;
-    SQLite::Statement q(sql,
-                        "SELECT max(created_at) FROM messages WHERE room_id = ? AND user_id = ?");
+    db::Statement q(sql, "SELECT max(created_at) FROM messages WHERE room_id = ? AND user_id = ?");
     q.bind(1, room.room_id);
     q.bind(2, author_id);
     q.executeStep();
@@ -28,7 +26,7 @@ void check_slow_mode(SQLite::Database& sql, const RoomAccess& room, const std::s
     }
 }
 
-MessageRecord message_in_room(SQLite::Database& sql, const RoomAccess& room,
+MessageRecord message_in_room(db::Session& sql, const RoomAccess& room,
                               const std::string& message_id) {
     auto message = find_message(sql, message_id);
     if (!message || message->room_id != room.room_id) {
@@ -63,7 +61,7 @@ void edit_message(db::WriteTx& tx, const gateway::EventLog& events, const RoomAc
     if (message.user_id != user_id) throw ApiError(403, "Изменять можно только свои сообщения");
     refuse_if_timed_out(room);
     const std::string new_text = validated_message_text(text);
-    SQLite::Statement update(sql, "UPDATE messages SET text = ?, edited_at = ? WHERE id = ?");
+    db::Statement update(sql, "UPDATE messages SET text = ?, edited_at = ? WHERE id = ?");
     update.bind(1, new_text);
     update.bind(2, now_ms());
     update.bind(3, message_id);
@@ -82,7 +80,7 @@ void delete_message(db::WriteTx& tx, const gateway::EventLog& events, const Room
                                 ? "Удалять чужие сообщения могут только модераторы и владелец"
                                 : "Удалять можно только свои сообщения");
     }
-    SQLite::Statement remove(sql, "DELETE FROM messages WHERE id = ?");
+    db::Statement remove(sql, "DELETE FROM messages WHERE id = ?");
     remove.bind(1, message_id);
     remove.exec();
     events.publish(tx, room.audience(sql), message_deleted_event(message_id, room.room_id));

@@ -4,8 +4,8 @@
 #include "common/clock.h"
 #include "common/text.h"
 
-#include <SQLiteCpp/Statement.h>
 #include <sodium.h>
+#include "db/statement.h"
 
 #include <array>
 #include <string_view>
@@ -78,13 +78,14 @@ std::string image_id(const std::string& bytes) {
     return hex;
 }
 
-std::string store(SQLite::Database& sql, const ImagePolicy& policy, const ImageFile& image) {
+std::string store(db::Session& sql, const ImagePolicy& policy, const ImageFile& image) {
     const std::string id = image_id(image.bytes);
-    SQLite::Statement insert(
-        sql, "INSERT OR IGNORE INTO images (id, mime, bytes, created_at) VALUES (?, ?, ?, ?)");
+    db::Statement insert(sql,
+                         "INSERT INTO images (id, mime, bytes, created_at) VALUES (?, ?, ?, ?) "
+                         "ON CONFLICT DO NOTHING");
     insert.bind(1, id);
     insert.bind(2, image.mime);
-    insert.bind(3, image.bytes.data(), static_cast<int>(image.bytes.size()));
+    insert.bind_blob(3, image.bytes);
     insert.bind(4, now_ms());
     insert.exec();
     return policy.node_url + std::string(images_path) + id;
@@ -145,14 +146,11 @@ std::string stored_icon(db::WriteTx& tx, const ImagePolicy& policy, const std::s
     return stored_image(tx, policy, icon, "Иконка");
 }
 
-std::optional<ImageFile> find_image(SQLite::Database& sql, const std::string& id) {
-    SQLite::Statement q(sql, "SELECT mime, bytes FROM images WHERE id = ?");
+std::optional<ImageFile> find_image(db::Session& sql, const std::string& id) {
+    db::Statement q(sql, "SELECT mime, bytes FROM images WHERE id = ?");
     q.bind(1, id);
     if (!q.executeStep()) return std::nullopt;
-    const auto bytes = q.getColumn(1);
-    return ImageFile{q.getColumn(0).getString(),
-                     std::string(static_cast<const char*>(bytes.getBlob()),
-                                 static_cast<std::size_t>(bytes.getBytes()))};
+    return ImageFile{q.getColumn(0).getString(), q.getColumn(1).getBlob()};
 }
 
 std::size_t move_inline_images(db::Connection& db, const ImagePolicy& policy) {
@@ -174,7 +172,7 @@ std::size_t move_inline_images(db::Connection& db, const ImagePolicy& policy) {
             const std::string update =
                 std::string("UPDATE ") + table + " SET " + column + " = ? WHERE " + key + " = ?";
             std::vector<std::pair<std::string, std::string>> moved;
-            SQLite::Statement q(sql, select);
+            db::Statement q(sql, select);
             while (q.executeStep()) {
                 std::string address;
                 try {
@@ -187,7 +185,7 @@ std::size_t move_inline_images(db::Connection& db, const ImagePolicy& policy) {
                 moved.emplace_back(q.getColumn(0).getString(), std::move(address));
             }
             for (const auto& [id, address] : moved) {
-                SQLite::Statement set(sql, update);
+                db::Statement set(sql, update);
                 set.bind(1, address);
                 set.bind(2, id);
                 set.exec();

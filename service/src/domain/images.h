@@ -37,7 +37,7 @@ struct ImageFile {
     std::string mime;
     std::string bytes;
 };
-std::optional<ImageFile> find_image(SQLite::Database& sql, const std::string& id);
+std::optional<ImageFile> find_image(db::Session& sql, const std::string& id);
 
 // Moves pictures that older versions kept inline in users and servers into the image store;
 // inline pictures that are not acceptable images are cleared. Returns how many were changed.

@@ -3,11 +3,10 @@
 #include "common/api_error.h"
 #include "common/clock.h"
 #include "common/text.h"
+#include "db/statement.h"
 #include "domain/moderation.h"
 #include "domain/presence.h"
 #include "domain/roles.h"
-
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <map>
@@ -28,10 +27,10 @@ namespace {
 
 // Each member's roles, in the server's role order.
 std::map<std::string, std::vector<const RoleRecord*>> roles_by_member(
-    SQLite::Database& sql, const std::string& server_id, const std::vector<RoleRecord>& roles) {
+    db::Session& sql, const std::string& server_id, const std::vector<RoleRecord>& roles) {
     std::map<std::string, std::size_t> order;
     for (std::size_t i = 0; i < roles.size(); ++i) order[roles[i].id] = i;
-    SQLite::Statement q(sql, "SELECT user_id, role_id FROM member_roles WHERE server_id = ?");
+    db::Statement q(sql, "SELECT user_id, role_id FROM member_roles WHERE server_id = ?");
     q.bind(1, server_id);
     std::map<std::string, std::vector<const RoleRecord*>> held;
     while (q.executeStep()) {
@@ -48,17 +47,17 @@ std::map<std::string, std::vector<const RoleRecord*>> roles_by_member(
 
 }  // namespace
 
-Json server_members_json(SQLite::Database& sql, const std::string& server_id) {
+Json server_members_json(db::Session& sql, const std::string& server_id) {
     const std::int64_t now = now_ms();
     const auto roles = server_roles(sql, server_id);
     const auto held = roles_by_member(sql, server_id, roles);
-    SQLite::Statement q(sql,
-                        "SELECT m.user_id, m.role, m.nick, m.color, m.timeout_until, u.nickname, "
-                        "u.avatar, u.avatar_frame, u.status, u.activity, u.custom_status, "
-                        "EXISTS (SELECT 1 FROM presence p JOIN nodes n ON n.id = p.node_id "
-                        "WHERE p.user_id = m.user_id AND n.heartbeat_at >= ?2) "
-                        "FROM members m JOIN users u ON u.id = m.user_id "
-                        "WHERE m.server_id = ?1 ORDER BY m.joined_at, m.user_id");
+    db::Statement q(sql,
+                    "SELECT m.user_id, m.role, m.nick, m.color, m.timeout_until, u.nickname, "
+                    "u.avatar, u.avatar_frame, u.status, u.activity, u.custom_status, "
+                    "EXISTS (SELECT 1 FROM presence p JOIN nodes n ON n.id = p.node_id "
+                    "WHERE p.user_id = m.user_id AND n.heartbeat_at >= ?2) "
+                    "FROM members m JOIN users u ON u.id = m.user_id "
+                    "WHERE m.server_id = ?1 ORDER BY m.joined_at, m.user_id");
     q.bind(1, server_id);
     q.bind(2, now - node_timeout_ms);
     Json members = Json::array();

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "common/json.h"
-
-#include <SQLiteCpp/Database.h>
+#include "db/statement.h"
 
 #include <cstddef>
 #include <string>
@@ -17,6 +16,6 @@ std::string validated_server_nick(const std::string& nick);
 // Every member of the server as the client reads them: id, nickname, serverNick, nickColor,
 // roleColor, roles, avatar, avatarFrame, role, online, status, activity, customStatus,
 // timeoutUntil (0 unless a time-out is running). Presence is what others may see.
-Json server_members_json(SQLite::Database& sql, const std::string& server_id);
+Json server_members_json(db::Session& sql, const std::string& server_id);
 
 }  // namespace zephro

@@ -4,8 +4,7 @@
 #include "common/clock.h"
 #include "common/ids.h"
 #include "common/text.h"
-
-#include <SQLiteCpp/Statement.h>
+#include "db/statement.h"
 
 #include <algorithm>
 #include <map>
@@ -18,7 +17,7 @@ constexpr const char* message_select =
     "SELECT m.seq, m.id, m.room_id, m.user_id, m.text, m.reply_to, m.created_at, u.nickname, "
     "u.avatar, u.avatar_frame FROM messages m JOIN users u ON u.id = m.user_id ";
 
-MessageRecord read_message(SQLite::Statement& q) {
+MessageRecord read_message(db::Statement& q) {
     return MessageRecord{q.getColumn(0).getInt64(),  q.getColumn(1).getString(),
                          q.getColumn(2).getString(), q.getColumn(3).getString(),
                          q.getColumn(4).getString(), q.getColumn(5).getString(),
@@ -34,18 +33,18 @@ struct Reaction {
 };
 
 // Reactions of several messages at once: message id → reactions map.
-std::map<std::string, Json> reactions_of(SQLite::Database& sql,
+std::map<std::string, Json> reactions_of(db::Session& sql,
                                          const std::vector<std::string>& message_ids,
                                          const std::string& viewer_id) {
     std::map<std::string, Json> result;
     if (message_ids.empty()) return result;
     std::string placeholders;
     for (std::size_t i = 0; i < message_ids.size(); ++i) placeholders += i ? ",?" : "?";
-    SQLite::Statement q(sql,
-                        "SELECT r.message_id, r.emoji, r.user_id, u.nickname, u.avatar "
-                        "FROM reactions r JOIN users u ON u.id = r.user_id "
-                        "WHERE r.message_id IN (" +
-                            placeholders + ") ORDER BY r.rowid");
+    db::Statement q(sql,
+                    "SELECT r.message_id, r.emoji, r.user_id, u.nickname, u.avatar "
+                    "FROM reactions r JOIN users u ON u.id = r.user_id "
+                    "WHERE r.message_id IN (" +
+                        placeholders + ") ORDER BY r.created_at, r.emoji, r.user_id");
     for (std::size_t i = 0; i < message_ids.size(); ++i) {
         q.bind(static_cast<int>(i + 1), message_ids[i]);
     }
@@ -95,16 +94,15 @@ std::string validated_message_text(const std::string& text) {
     return text;
 }
 
-std::optional<MessageRecord> find_message(SQLite::Database& sql, const std::string& id) {
-    SQLite::Statement q(sql, std::string(message_select) + "WHERE m.id = ?");
+std::optional<MessageRecord> find_message(db::Session& sql, const std::string& id) {
+    db::Statement q(sql, std::string(message_select) + "WHERE m.id = ?");
     q.bind(1, id);
     if (!q.executeStep()) return std::nullopt;
     return read_message(q);
 }
 
-MessageRecord insert_message(SQLite::Database& sql, const RoomAccess& room,
-                             const std::string& author_id, const std::string& text,
-                             const std::string& reply_to) {
+MessageRecord insert_message(db::Session& sql, const RoomAccess& room, const std::string& author_id,
+                             const std::string& text, const std::string& reply_to) {
     if (!reply_to.empty()) {
         const auto answered = find_message(sql, reply_to);
         if (!answered || answered->room_id != room.room_id) {
@@ -112,9 +110,9 @@ MessageRecord insert_message(SQLite::Database& sql, const RoomAccess& room,
         }
     }
     const std::string id = new_id();
-    SQLite::Statement insert(sql,
-                             "INSERT INTO messages (id, room_id, user_id, text, reply_to, "
-                             "created_at) VALUES (?, ?, ?, ?, ?, ?)");
+    db::Statement insert(sql,
+                         "INSERT INTO messages (id, room_id, user_id, text, reply_to, "
+                         "created_at) VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, id);
     insert.bind(2, room.room_id);
     insert.bind(3, author_id);
@@ -125,9 +123,8 @@ MessageRecord insert_message(SQLite::Database& sql, const RoomAccess& room,
     return *find_message(sql, id);
 }
 
-HistoryPage history_page(SQLite::Database& sql, const std::string& room_id,
-                         const std::string& viewer_id, std::int64_t limit,
-                         const std::optional<std::string>& before) {
+HistoryPage history_page(db::Session& sql, const std::string& room_id, const std::string& viewer_id,
+                         std::int64_t limit, const std::optional<std::string>& before) {
     std::int64_t before_seq = INT64_MAX;
     if (before) {
         const auto anchor = find_message(sql, *before);
@@ -136,8 +133,8 @@ HistoryPage history_page(SQLite::Database& sql, const std::string& room_id,
         }
         before_seq = anchor->seq;
     }
-    SQLite::Statement q(sql, std::string(message_select) +
-                                 "WHERE m.room_id = ? AND m.seq < ? ORDER BY m.seq DESC LIMIT ?");
+    db::Statement q(sql, std::string(message_select) +
+                             "WHERE m.room_id = ? AND m.seq < ? ORDER BY m.seq DESC LIMIT ?");
     q.bind(1, room_id);
     q.bind(2, before_seq);
     q.bind(3, limit + 1);

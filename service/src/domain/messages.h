@@ -1,9 +1,8 @@
 #pragma once
 
 #include "common/json.h"
+#include "db/statement.h"
 #include "domain/access.h"
-
-#include <SQLiteCpp/Database.h>
 
 #include <cstdint>
 #include <optional>
@@ -34,13 +33,12 @@ constexpr std::size_t max_reactors_listed = 25;
 // The text as sent, or 400 when it is blank or too long.
 std::string validated_message_text(const std::string& text);
 
-std::optional<MessageRecord> find_message(SQLite::Database& sql, const std::string& id);
+std::optional<MessageRecord> find_message(db::Session& sql, const std::string& id);
 
 // Stores a new message of `author` in the room. A non-empty reply_to must name a message of
 // the same room (400 otherwise).
-MessageRecord insert_message(SQLite::Database& sql, const RoomAccess& room,
-                             const std::string& author_id, const std::string& text,
-                             const std::string& reply_to);
+MessageRecord insert_message(db::Session& sql, const RoomAccess& room, const std::string& author_id,
+                             const std::string& text, const std::string& reply_to);
 
 // A history page: up to `limit` messages before the message `before` (or the newest),
 // oldest first, and whether older ones exist.
@@ -48,9 +46,8 @@ struct HistoryPage {
     Json messages;
     bool has_more = false;
 };
-HistoryPage history_page(SQLite::Database& sql, const std::string& room_id,
-                         const std::string& viewer_id, std::int64_t limit,
-                         const std::optional<std::string>& before);
+HistoryPage history_page(db::Session& sql, const std::string& room_id, const std::string& viewer_id,
+                         std::int64_t limit, const std::optional<std::string>& before);
 
 // What every message object carries: id, user_id, name, avatar, avatar_frame, text, timestamp.
 Json message_fields(const MessageRecord& message);

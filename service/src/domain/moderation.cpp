@@ -2,9 +2,8 @@
 
 #include "common/api_error.h"
 #include "common/clock.h"
+#include "db/statement.h"
 #include "domain/ranks.h"
-
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +20,7 @@ void check_may_act_on(const std::string& actor_id, const std::string& actor_rank
     }
 }
 
-Membership require_target_member(SQLite::Database& sql, const std::string& server_id,
+Membership require_target_member(db::Session& sql, const std::string& server_id,
                                  const std::string& user_id) {
     auto membership = find_membership(sql, server_id, user_id);
     if (!membership) throw ApiError(404, "Участник не найден на этом сервере");
@@ -43,11 +42,11 @@ void refuse_if_timed_out(const RoomAccess& room) {
     }
 }
 
-std::optional<std::int64_t> active_ban(SQLite::Database& sql, const std::string& server_id,
+std::optional<std::int64_t> active_ban(db::Session& sql, const std::string& server_id,
                                        const std::string& user_id) {
-    SQLite::Statement q(sql,
-                        "SELECT expires_at FROM bans WHERE server_id = ? AND user_id = ? AND "
-                        "(expires_at = 0 OR expires_at > ?)");
+    db::Statement q(sql,
+                    "SELECT expires_at FROM bans WHERE server_id = ? AND user_id = ? AND "
+                    "(expires_at = 0 OR expires_at > ?)");
     q.bind(1, server_id);
     q.bind(2, user_id);
     q.bind(3, now_ms());
@@ -55,8 +54,7 @@ std::optional<std::int64_t> active_ban(SQLite::Database& sql, const std::string&
     return q.getColumn(0).getInt64();
 }
 
-void refuse_if_banned(SQLite::Database& sql, const std::string& server_id,
-                      const std::string& user_id) {
+void refuse_if_banned(db::Session& sql, const std::string& server_id, const std::string& user_id) {
     const auto expires_at = active_ban(sql, server_id, user_id);
     if (!expires_at) return;
     throw ApiError(403, *expires_at == 0

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "db/statement.h"
 #include "domain/access.h"
-
-#include <SQLiteCpp/Database.h>
 
 #include <cstdint>
 #include <string>
@@ -16,7 +15,7 @@ void check_may_act_on(const std::string& actor_id, const std::string& actor_rank
                       const std::string& target_id, const std::string& target_rank);
 
 // The member of the server the moderation route names; 404 when the user is not one.
-Membership require_target_member(SQLite::Database& sql, const std::string& server_id,
+Membership require_target_member(db::Session& sql, const std::string& server_id,
                                  const std::string& user_id);
 
 constexpr std::int64_t max_timeout_minutes = 28 * 24 * 60;
@@ -31,11 +30,10 @@ std::string timeout_notice(std::int64_t timeout_until, std::int64_t now);
 void refuse_if_timed_out(const RoomAccess& room);
 
 // The ban of the user on the server that is still in force, if any: its end (0 = for ever).
-std::optional<std::int64_t> active_ban(SQLite::Database& sql, const std::string& server_id,
+std::optional<std::int64_t> active_ban(db::Session& sql, const std::string& server_id,
                                        const std::string& user_id);
 // Throws ApiError (403) while the user is banned from the server.
-void refuse_if_banned(SQLite::Database& sql, const std::string& server_id,
-                      const std::string& user_id);
+void refuse_if_banned(db::Session& sql, const std::string& server_id, const std::string& user_id);
 
 // "05.03.2025 14:35 UTC"
 std::string format_utc(std::int64_t ms);

@@ -1,8 +1,7 @@
 #include "domain/presence.h"
 
 #include "common/clock.h"
-
-#include <SQLiteCpp/Statement.h>
+#include "db/statement.h"
 
 namespace zephro {
 
@@ -24,22 +23,22 @@ void announce(db::WriteTx& tx, const gateway::EventLog& events, const UserRecord
 
 }  // namespace
 
-std::vector<std::string> presence_audience(SQLite::Database& sql, const std::string& user_id) {
-    SQLite::Statement q(sql,
-                        "SELECT friend_id FROM friendships WHERE user_id = ?1 "
-                        "UNION SELECT other.user_id FROM members mine "
-                        "JOIN members other ON other.server_id = mine.server_id "
-                        "WHERE mine.user_id = ?1 AND other.user_id <> ?1");
+std::vector<std::string> presence_audience(db::Session& sql, const std::string& user_id) {
+    db::Statement q(sql,
+                    "SELECT friend_id FROM friendships WHERE user_id = ?1 "
+                    "UNION SELECT other.user_id FROM members mine "
+                    "JOIN members other ON other.server_id = mine.server_id "
+                    "WHERE mine.user_id = ?1 AND other.user_id <> ?1");
     q.bind(1, user_id);
     std::vector<std::string> ids;
     while (q.executeStep()) ids.push_back(q.getColumn(0).getString());
     return ids;
 }
 
-bool is_online(SQLite::Database& sql, const std::string& user_id) {
-    SQLite::Statement q(sql,
-                        "SELECT 1 FROM presence p JOIN nodes n ON n.id = p.node_id "
-                        "WHERE p.user_id = ? AND n.heartbeat_at >= ? LIMIT 1");
+bool is_online(db::Session& sql, const std::string& user_id) {
+    db::Statement q(sql,
+                    "SELECT 1 FROM presence p JOIN nodes n ON n.id = p.node_id "
+                    "WHERE p.user_id = ? AND n.heartbeat_at >= ? LIMIT 1");
     q.bind(1, user_id);
     q.bind(2, now_ms() - node_timeout_ms);
     return q.executeStep();
@@ -55,9 +54,9 @@ void attach_presence(db::WriteTx& tx, const gateway::EventLog& events, const std
                      const std::string& node_id, const std::string& connection_id) {
     auto& sql = tx.sql();
     const bool was_online = is_online(sql, user_id);
-    SQLite::Statement insert(sql,
-                             "INSERT OR IGNORE INTO presence (connection_id, user_id, node_id) "
-                             "VALUES (?, ?, ?)");
+    db::Statement insert(sql,
+                         "INSERT INTO presence (connection_id, user_id, node_id) "
+                         "VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
     insert.bind(1, connection_id);
     insert.bind(2, user_id);
     insert.bind(3, node_id);
@@ -71,11 +70,11 @@ void attach_presence(db::WriteTx& tx, const gateway::EventLog& events, const std
 void detach_presence(db::WriteTx& tx, const gateway::EventLog& events,
                      const std::string& connection_id) {
     auto& sql = tx.sql();
-    SQLite::Statement q(sql, "SELECT user_id FROM presence WHERE connection_id = ?");
+    db::Statement q(sql, "SELECT user_id FROM presence WHERE connection_id = ?");
     q.bind(1, connection_id);
     if (!q.executeStep()) return;
     const std::string user_id = q.getColumn(0).getString();
-    SQLite::Statement remove(sql, "DELETE FROM presence WHERE connection_id = ?");
+    db::Statement remove(sql, "DELETE FROM presence WHERE connection_id = ?");
     remove.bind(1, connection_id);
     remove.exec();
     if (is_online(sql, user_id)) return;
@@ -97,7 +96,7 @@ void change_presence(db::WriteTx& tx, const gateway::EventLog& events, const std
         after.custom_status == before->custom_status) {
         return;
     }
-    SQLite::Statement update(
+    db::Statement update(
         sql, "UPDATE users SET status = ?, activity = ?, custom_status = ? WHERE id = ?");
     update.bind(1, after.status);
     update.bind(2, after.activity);

@@ -18,10 +18,10 @@ constexpr std::int64_t node_heartbeat_ms = 5000;
 constexpr std::int64_t node_timeout_ms = 20000;
 
 // Friends and co-members of a user, without the user.
-std::vector<std::string> presence_audience(SQLite::Database& sql, const std::string& user_id);
+std::vector<std::string> presence_audience(db::Session& sql, const std::string& user_id);
 
 // True while the user has a gateway connection on a live node.
-bool is_online(SQLite::Database& sql, const std::string& user_id);
+bool is_online(db::Session& sql, const std::string& user_id);
 
 // What others see: offline (and no activity) while disconnected or invisible.
 struct VisiblePresence {

@@ -1,6 +1,5 @@
 #include "domain/records.h"
-
-#include <SQLiteCpp/Statement.h>
+#include "db/statement.h"
 
 namespace zephro {
 
@@ -11,14 +10,14 @@ constexpr const char* user_columns =
 constexpr const char* channel_columns =
     "id, server_id, name, type, write_role, speak_role, slowmode";
 
-UserRecord read_user(SQLite::Statement& q) {
+UserRecord read_user(db::Statement& q) {
     return UserRecord{
         q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
         q.getColumn(3).getString(), q.getColumn(4).getString(), q.getColumn(5).getString(),
         q.getColumn(6).getString(), q.getColumn(7).getString(), q.getColumn(8).getInt64()};
 }
 
-ChannelRecord read_channel(SQLite::Statement& q) {
+ChannelRecord read_channel(db::Statement& q) {
     return ChannelRecord{q.getColumn(0).getString(), q.getColumn(1).getString(),
                          q.getColumn(2).getString(), q.getColumn(3).getString(),
                          q.getColumn(4).getString(), q.getColumn(5).getString(),
@@ -27,23 +26,22 @@ ChannelRecord read_channel(SQLite::Statement& q) {
 
 }  // namespace
 
-std::optional<UserRecord> find_user(SQLite::Database& sql, const std::string& id) {
-    SQLite::Statement q(sql, std::string("SELECT ") + user_columns + " FROM users WHERE id = ?");
+std::optional<UserRecord> find_user(db::Session& sql, const std::string& id) {
+    db::Statement q(sql, std::string("SELECT ") + user_columns + " FROM users WHERE id = ?");
     q.bind(1, id);
     if (!q.executeStep()) return std::nullopt;
     return read_user(q);
 }
 
-std::optional<ChannelRecord> find_channel(SQLite::Database& sql, const std::string& id) {
-    SQLite::Statement q(sql,
-                        std::string("SELECT ") + channel_columns + " FROM channels WHERE id = ?");
+std::optional<ChannelRecord> find_channel(db::Session& sql, const std::string& id) {
+    db::Statement q(sql, std::string("SELECT ") + channel_columns + " FROM channels WHERE id = ?");
     q.bind(1, id);
     if (!q.executeStep()) return std::nullopt;
     return read_channel(q);
 }
 
-std::optional<ServerRecord> find_server(SQLite::Database& sql, const std::string& id) {
-    SQLite::Statement q(sql, "SELECT id, name, icon, banner, owner_id FROM servers WHERE id = ?");
+std::optional<ServerRecord> find_server(db::Session& sql, const std::string& id) {
+    db::Statement q(sql, "SELECT id, name, icon, banner, owner_id FROM servers WHERE id = ?");
     q.bind(1, id);
     if (!q.executeStep()) return std::nullopt;
     return ServerRecord{q.getColumn(0).getString(), q.getColumn(1).getString(),
@@ -51,9 +49,9 @@ std::optional<ServerRecord> find_server(SQLite::Database& sql, const std::string
                         q.getColumn(4).getString()};
 }
 
-std::vector<ChannelRecord> server_channels(SQLite::Database& sql, const std::string& server_id) {
-    SQLite::Statement q(sql, std::string("SELECT ") + channel_columns +
-                                 " FROM channels WHERE server_id = ? ORDER BY position");
+std::vector<ChannelRecord> server_channels(db::Session& sql, const std::string& server_id) {
+    db::Statement q(sql, std::string("SELECT ") + channel_columns +
+                             " FROM channels WHERE server_id = ? ORDER BY position");
     q.bind(1, server_id);
     std::vector<ChannelRecord> channels;
     while (q.executeStep()) channels.push_back(read_channel(q));
@@ -82,7 +80,7 @@ Json channel_json(const ChannelRecord& channel) {
                 {"slowmode", channel.slowmode}};
 }
 
-Json server_json(SQLite::Database& sql, const ServerRecord& server,
+Json server_json(db::Session& sql, const ServerRecord& server,
                  const std::optional<std::string>& my_role) {
     Json channels = Json::array();
     for (const auto& channel : server_channels(sql, server.id)) {

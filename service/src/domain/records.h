@@ -1,8 +1,7 @@
 #pragma once
 
 #include "common/json.h"
-
-#include <SQLiteCpp/Database.h>
+#include "db/statement.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,17 +40,17 @@ struct ServerRecord {
     std::string owner_id;
 };
 
-std::optional<UserRecord> find_user(SQLite::Database& sql, const std::string& id);
-std::optional<ChannelRecord> find_channel(SQLite::Database& sql, const std::string& id);
-std::optional<ServerRecord> find_server(SQLite::Database& sql, const std::string& id);
-std::vector<ChannelRecord> server_channels(SQLite::Database& sql, const std::string& server_id);
+std::optional<UserRecord> find_user(db::Session& sql, const std::string& id);
+std::optional<ChannelRecord> find_channel(db::Session& sql, const std::string& id);
+std::optional<ServerRecord> find_server(db::Session& sql, const std::string& id);
+std::vector<ChannelRecord> server_channels(db::Session& sql, const std::string& server_id);
 
 // Wire shapes read by the client.
 Json user_json(const UserRecord& user);  // id, nickname, avatar, avatarFrame, banner, customStatus
 Json friend_json(const UserRecord& user);  // id, nickname, avatar, avatarFrame
 Json channel_json(const ChannelRecord& channel);
 // id, name, icon, banner, ownerId, channels; and myRole when a rank is given.
-Json server_json(SQLite::Database& sql, const ServerRecord& server,
+Json server_json(db::Session& sql, const ServerRecord& server,
                  const std::optional<std::string>& my_role);
 
 }  // namespace zephro

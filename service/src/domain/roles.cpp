@@ -2,8 +2,7 @@
 
 #include "common/api_error.h"
 #include "common/text.h"
-
-#include <SQLiteCpp/Statement.h>
+#include "db/statement.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,28 +32,28 @@ std::string validated_color(const std::string& color) {
 
 namespace {
 
-RoleRecord read_role(SQLite::Statement& q) {
+RoleRecord read_role(db::Statement& q) {
     return RoleRecord{q.getColumn(0).getString(), q.getColumn(1).getString(),
                       q.getColumn(2).getString(), q.getColumn(3).getString()};
 }
 
 }  // namespace
 
-std::vector<RoleRecord> server_roles(SQLite::Database& sql, const std::string& server_id) {
-    SQLite::Statement q(sql,
-                        "SELECT id, server_id, name, color FROM roles WHERE server_id = ? "
-                        "ORDER BY position");
+std::vector<RoleRecord> server_roles(db::Session& sql, const std::string& server_id) {
+    db::Statement q(sql,
+                    "SELECT id, server_id, name, color FROM roles WHERE server_id = ? "
+                    "ORDER BY position");
     q.bind(1, server_id);
     std::vector<RoleRecord> roles;
     while (q.executeStep()) roles.push_back(read_role(q));
     return roles;
 }
 
-std::optional<RoleRecord> find_role(SQLite::Database& sql, const std::string& server_id,
+std::optional<RoleRecord> find_role(db::Session& sql, const std::string& server_id,
                                     const std::string& role_id) {
-    SQLite::Statement q(sql,
-                        "SELECT id, server_id, name, color FROM roles WHERE id = ? AND "
-                        "server_id = ?");
+    db::Statement q(sql,
+                    "SELECT id, server_id, name, color FROM roles WHERE id = ? AND "
+                    "server_id = ?");
     q.bind(1, role_id);
     q.bind(2, server_id);
     if (!q.executeStep()) return std::nullopt;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "common/json.h"
-
-#include <SQLiteCpp/Database.h>
+#include "db/statement.h"
 
 #include <cstddef>
 #include <optional>
@@ -28,8 +27,8 @@ std::string validated_role_name(const std::string& name);
 std::string validated_color(const std::string& color);
 
 // The server's roles in their order (that of creation).
-std::vector<RoleRecord> server_roles(SQLite::Database& sql, const std::string& server_id);
-std::optional<RoleRecord> find_role(SQLite::Database& sql, const std::string& server_id,
+std::vector<RoleRecord> server_roles(db::Session& sql, const std::string& server_id);
+std::optional<RoleRecord> find_role(db::Session& sql, const std::string& server_id,
                                     const std::string& role_id);
 Json role_json(const RoleRecord& role);  // id, name, color
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "common/json.h"
-
-#include <SQLiteCpp/Database.h>
+#include "db/statement.h"
 
 #include <cstddef>
 #include <string>
@@ -22,14 +21,13 @@ constexpr std::size_t max_log_entries = 500;  // kept per server, newest first
 
 // Appends an entry by the user (named as the server shows them) and drops the oldest beyond
 // the limit.
-void append_log(SQLite::Database& sql, const std::string& server_id, const std::string& actor_id,
+void append_log(db::Session& sql, const std::string& server_id, const std::string& actor_id,
                 const LogEntry& entry);
 
 // Log entries, newest first: id, actor_name, action, target_name, detail, created_at.
-Json server_log_json(SQLite::Database& sql, const std::string& server_id);
+Json server_log_json(db::Session& sql, const std::string& server_id);
 
 // The name a member goes by on the server: the server nickname, else the nickname.
-std::string shown_name(SQLite::Database& sql, const std::string& server_id,
-                       const std::string& user_id);
+std::string shown_name(db::Session& sql, const std::string& server_id, const std::string& user_id);
 
 }  // namespace zephro

@@ -4,9 +4,8 @@
 #include "common/clock.h"
 #include "common/ids.h"
 #include "common/json.h"
+#include "db/statement.h"
 #include "domain/voice.h"
-
-#include <SQLiteCpp/Statement.h>
 
 namespace zephro {
 
@@ -18,11 +17,11 @@ void announce_servers_changed(db::WriteTx& tx, const gateway::EventLog& events,
     events.publish(tx, audience, event);
 }
 
-void add_member(SQLite::Database& sql, const std::string& server_id, const std::string& user_id,
+void add_member(db::Session& sql, const std::string& server_id, const std::string& user_id,
                 const char* role) {
-    SQLite::Statement insert(sql,
-                             "INSERT INTO members (server_id, user_id, role, joined_at) "
-                             "VALUES (?, ?, ?, ?)");
+    db::Statement insert(sql,
+                         "INSERT INTO members (server_id, user_id, role, joined_at) "
+                         "VALUES (?, ?, ?, ?)");
     insert.bind(1, server_id);
     insert.bind(2, user_id);
     insert.bind(3, role);
@@ -33,7 +32,7 @@ void add_member(SQLite::Database& sql, const std::string& server_id, const std::
 void remove_member(db::WriteTx& tx, const gateway::EventLog& events, const std::string& server_id,
                    const std::string& user_id) {
     end_voice_in_server(tx, events, server_id, user_id);
-    SQLite::Statement remove(tx.sql(), "DELETE FROM members WHERE server_id = ? AND user_id = ?");
+    db::Statement remove(tx.sql(), "DELETE FROM members WHERE server_id = ? AND user_id = ?");
     remove.bind(1, server_id);
     remove.bind(2, user_id);
     remove.exec();
@@ -45,11 +44,11 @@ void evict_from_rooms(db::WriteTx& tx, const gateway::EventLog& events,
     events.publish_control(tx, eviction.to_json());
 }
 
-ChannelRecord create_channel(SQLite::Database& sql, const std::string& server_id,
+ChannelRecord create_channel(db::Session& sql, const std::string& server_id,
                              const std::string& name, const std::string& type) {
-    SQLite::Statement count(sql,
-                            "SELECT count(*), coalesce(max(position), 0) FROM channels "
-                            "WHERE server_id = ?");
+    db::Statement count(sql,
+                        "SELECT count(*), coalesce(max(position), 0) FROM channels "
+                        "WHERE server_id = ?");
     count.bind(1, server_id);
     count.executeStep();
     if (static_cast<std::size_t>(count.getColumn(0).getInt64()) >= max_channels_per_server) {
@@ -58,9 +57,9 @@ ChannelRecord create_channel(SQLite::Database& sql, const std::string& server_id
     }
     const std::int64_t position = count.getColumn(1).getInt64() + 1;
     ChannelRecord channel{new_id(), server_id, name, type, "member", "member", 0};
-    SQLite::Statement insert(sql,
-                             "INSERT INTO channels (id, server_id, name, type, position) "
-                             "VALUES (?, ?, ?, ?, ?)");
+    db::Statement insert(sql,
+                         "INSERT INTO channels (id, server_id, name, type, position) "
+                         "VALUES (?, ?, ?, ?, ?)");
     insert.bind(1, channel.id);
     insert.bind(2, server_id);
     insert.bind(3, name);
@@ -76,10 +75,10 @@ void delete_channel(db::WriteTx& tx, const gateway::EventLog& events,
     const auto server_id = find_channel(sql, channel_id).value().server_id;
     end_voice_in_channel(tx, events, channel_id);
     evict_from_rooms(tx, events, rooms::RoomEviction{server_id, channel_id, std::nullopt});
-    SQLite::Statement messages(sql, "DELETE FROM messages WHERE room_id = ?");
+    db::Statement messages(sql, "DELETE FROM messages WHERE room_id = ?");
     messages.bind(1, channel_id);
     messages.exec();
-    SQLite::Statement channel(sql, "DELETE FROM channels WHERE id = ?");
+    db::Statement channel(sql, "DELETE FROM channels WHERE id = ?");
     channel.bind(1, channel_id);
     channel.exec();
 }

@@ -16,7 +16,7 @@ void announce_servers_changed(db::WriteTx& tx, const gateway::EventLog& events,
                               const std::vector<std::string>& audience,
                               const std::optional<std::string>& server_id);
 
-void add_member(SQLite::Database& sql, const std::string& server_id, const std::string& user_id,
+void add_member(db::Session& sql, const std::string& server_id, const std::string& user_id,
                 const char* role);
 
 // Ends a membership (leaving, kicked, banned): the user leaves voice on the server, loses the
@@ -31,7 +31,7 @@ void evict_from_rooms(db::WriteTx& tx, const gateway::EventLog& events,
 constexpr std::size_t max_channels_per_server = 200;
 
 // Appends a channel to the server's list; 400 when the server already has the most it may.
-ChannelRecord create_channel(SQLite::Database& sql, const std::string& server_id,
+ChannelRecord create_channel(db::Session& sql, const std::string& server_id,
                              const std::string& name, const std::string& type);
 
 // Removes a channel with its messages (their reactions and pins go with them); whoever is in

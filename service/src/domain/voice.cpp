@@ -1,12 +1,11 @@
 #include "domain/voice.h"
 
 #include "common/clock.h"
+#include "db/statement.h"
 #include "domain/access.h"
 #include "domain/presence.h"
 #include "domain/ranks.h"
 #include "domain/servers.h"
-
-#include <SQLiteCpp/Statement.h>
 
 #include <optional>
 
@@ -25,8 +24,8 @@ struct VoiceState {
     std::string connection_id;
 };
 
-std::optional<VoiceState> current_state(SQLite::Database& sql, const std::string& user_id) {
-    SQLite::Statement q(sql, "SELECT room_id, connection_id FROM voice_states WHERE user_id = ?");
+std::optional<VoiceState> current_state(db::Session& sql, const std::string& user_id) {
+    db::Statement q(sql, "SELECT room_id, connection_id FROM voice_states WHERE user_id = ?");
     q.bind(1, user_id);
     if (!q.executeStep()) return std::nullopt;
     return VoiceState{q.getColumn(0).getString(), q.getColumn(1).getString()};
@@ -53,11 +52,11 @@ void join_voice(db::WriteTx& tx, const gateway::EventLog& events, const ChannelR
             announce(tx, events, old_channel->server_id, user_id, "");
         }
     }
-    SQLite::Statement upsert(sql,
-                             "INSERT INTO voice_states (user_id, room_id, node_id, connection_id) "
-                             "VALUES (?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
-                             "room_id = excluded.room_id, node_id = excluded.node_id, "
-                             "connection_id = excluded.connection_id");
+    db::Statement upsert(sql,
+                         "INSERT INTO voice_states (user_id, room_id, node_id, connection_id) "
+                         "VALUES (?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
+                         "room_id = excluded.room_id, node_id = excluded.node_id, "
+                         "connection_id = excluded.connection_id");
     upsert.bind(1, user_id);
     upsert.bind(2, channel.id);
     upsert.bind(3, node_id);
@@ -71,7 +70,7 @@ void leave_voice(db::WriteTx& tx, const gateway::EventLog& events, const std::st
     auto& sql = tx.sql();
     const auto state = current_state(sql, user_id);
     if (!state || state->connection_id != connection_id) return;
-    SQLite::Statement remove(sql, "DELETE FROM voice_states WHERE user_id = ?");
+    db::Statement remove(sql, "DELETE FROM voice_states WHERE user_id = ?");
     remove.bind(1, user_id);
     remove.exec();
     if (const auto channel = find_channel(sql, state->room_id)) {
@@ -81,10 +80,10 @@ void leave_voice(db::WriteTx& tx, const gateway::EventLog& events, const std::st
 
 void end_voice_in_server(db::WriteTx& tx, const gateway::EventLog& events,
                          const std::string& server_id, const std::string& user_id) {
-    SQLite::Statement q(tx.sql(),
-                        "SELECT v.connection_id FROM voice_states v "
-                        "JOIN channels c ON c.id = v.room_id "
-                        "WHERE v.user_id = ? AND c.server_id = ?");
+    db::Statement q(tx.sql(),
+                    "SELECT v.connection_id FROM voice_states v "
+                    "JOIN channels c ON c.id = v.room_id "
+                    "WHERE v.user_id = ? AND c.server_id = ?");
     q.bind(1, user_id);
     q.bind(2, server_id);
     if (!q.executeStep()) return;
@@ -94,8 +93,7 @@ void end_voice_in_server(db::WriteTx& tx, const gateway::EventLog& events,
 
 void end_voice_in_channel(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& channel_id) {
-    SQLite::Statement q(tx.sql(),
-                        "SELECT user_id, connection_id FROM voice_states WHERE room_id = ?");
+    db::Statement q(tx.sql(), "SELECT user_id, connection_id FROM voice_states WHERE room_id = ?");
     q.bind(1, channel_id);
     std::vector<std::pair<std::string, std::string>> states;
     while (q.executeStep())
@@ -109,17 +107,16 @@ void end_voice_below_speak_rank(db::WriteTx& tx, const gateway::EventLog& events
                                 const std::optional<std::string>& user_id) {
     if (!rank_at_least(channel.speak_role, "moderator")) return;  // every member may speak
     auto& sql = tx.sql();
-    SQLite::Statement q(sql,
-                        "SELECT m.user_id, m.role, v.connection_id FROM members m "
-                        "LEFT JOIN voice_states v ON v.user_id = m.user_id AND v.room_id = ? "
-                        "WHERE m.server_id = ? AND (m.role <> 'member' OR v.user_id IS NOT NULL) "
-                        "AND (? IS NULL OR m.user_id = ?)");
+    // One member or all of them; no untyped "? IS NULL" parameter, which PostgreSQL refuses.
+    const std::string query =
+        "SELECT m.user_id, m.role, v.connection_id FROM members m "
+        "LEFT JOIN voice_states v ON v.user_id = m.user_id AND v.room_id = ? "
+        "WHERE m.server_id = ? AND (m.role <> 'member' OR v.user_id IS NOT NULL)" +
+        std::string(user_id ? " AND m.user_id = ?" : "");
+    db::Statement q(sql, query);
     q.bind(1, channel.id);
     q.bind(2, channel.server_id);
-    if (user_id) {
-        q.bind(3, *user_id);
-        q.bind(4, *user_id);
-    }
+    if (user_id) q.bind(3, *user_id);
     std::vector<std::string> allowed;
     std::vector<std::pair<std::string, std::string>> leaving;  // user, voice connection
     while (q.executeStep()) {
@@ -144,14 +141,14 @@ void end_voice_below_speak_rank(db::WriteTx& tx, const gateway::EventLog& events
     evict_from_rooms(tx, events, eviction);
 }
 
-Json global_voice_state(SQLite::Database& sql, const std::string& user_id) {
-    SQLite::Statement q(sql,
-                        "SELECT v.user_id, v.room_id, u.nickname, u.avatar, u.avatar_frame "
-                        "FROM voice_states v "
-                        "JOIN channels c ON c.id = v.room_id "
-                        "JOIN members m ON m.server_id = c.server_id AND m.user_id = ? "
-                        "JOIN users u ON u.id = v.user_id "
-                        "JOIN nodes n ON n.id = v.node_id AND n.heartbeat_at >= ?");
+Json global_voice_state(db::Session& sql, const std::string& user_id) {
+    db::Statement q(sql,
+                    "SELECT v.user_id, v.room_id, u.nickname, u.avatar, u.avatar_frame "
+                    "FROM voice_states v "
+                    "JOIN channels c ON c.id = v.room_id "
+                    "JOIN members m ON m.server_id = c.server_id AND m.user_id = ? "
+                    "JOIN users u ON u.id = v.user_id "
+                    "JOIN nodes n ON n.id = v.node_id AND n.heartbeat_at >= ?");
     q.bind(1, user_id);
     q.bind(2, now_ms() - node_timeout_ms);
     Json states = Json::array();

@@ -38,6 +38,6 @@ void end_voice_below_speak_rank(db::WriteTx& tx, const gateway::EventLog& events
                                 const std::optional<std::string>& user_id = std::nullopt);
 
 // The "GlobalVoiceState" frame for a user: everyone in a voice channel of the user's servers.
-Json global_voice_state(SQLite::Database& sql, const std::string& user_id);
+Json global_voice_state(db::Session& sql, const std::string& user_id);
 
 }  // namespace zephro

@@ -1,8 +1,7 @@
 #include "gateway/event_log.h"
 
 #include "common/clock.h"
-
-#include <SQLiteCpp/Statement.h>
+#include "db/statement.h"
 
 #include <algorithm>
 #include <set>
@@ -41,22 +40,22 @@ void EventLog::publish_control(db::WriteTx& tx, const Json& instruction) const {
 void EventLog::write_row(db::WriteTx& tx, const std::string& audience, bool replayable,
                          bool control, const Json& payload) const {
     auto& sql = tx.sql();
-    SQLite::Statement insert(sql,
-                             "INSERT INTO events (audience, replayable, control, payload, "
-                             "created_at) VALUES (?, ?, ?, ?, ?)");
+    db::Statement insert(sql,
+                         "INSERT INTO events (audience, replayable, control, payload, "
+                         "created_at) VALUES (?, ?, ?, ?, ?) RETURNING id");
     insert.bind(1, audience);
     insert.bind(2, replayable ? 1 : 0);
     insert.bind(3, control ? 1 : 0);
     insert.bind(4, to_text(payload));
     insert.bind(5, now_ms());
-    insert.exec();
+    insert.executeStep();
     // Keeps the newest `capacity` replayable events (and what came after the oldest of them).
     // The search costs about `capacity` index steps, so it runs once per thousandth of it.
-    const std::int64_t id = sql.getLastInsertRowid();
+    const std::int64_t id = insert.getColumn(0).getInt64();
     if (replayable && id % std::max<std::int64_t>(1, capacity_ / 1000) == 0) {
-        SQLite::Statement trim(sql,
-                               "DELETE FROM events WHERE id < (SELECT id FROM events "
-                               "WHERE replayable = 1 ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        db::Statement trim(sql,
+                           "DELETE FROM events WHERE id < (SELECT id FROM events "
+                           "WHERE replayable = 1 ORDER BY id DESC LIMIT 1 OFFSET ?)");
         trim.bind(1, capacity_ - 1);
         trim.exec();
     }
@@ -64,34 +63,35 @@ void EventLog::write_row(db::WriteTx& tx, const std::string& audience, bool repl
 }
 
 void EventLog::drop_live_events(db::WriteTx& tx, std::int64_t older_than_ms) {
-    SQLite::Statement drop(tx.sql(), "DELETE FROM events WHERE replayable = 0 AND created_at < ?");
+    db::Statement drop(tx.sql(), "DELETE FROM events WHERE replayable = 0 AND created_at < ?");
     drop.bind(1, older_than_ms);
     drop.exec();
 }
 
-EventLog::Replay EventLog::replay(SQLite::Database& sql, const std::string& user_id,
+EventLog::Replay EventLog::replay(db::Session& sql, const std::string& user_id,
                                   std::int64_t after_ev_id, std::int64_t up_to_event) {
     Replay result;
-    SQLite::Statement bounds(
-        sql,
-        "SELECT (SELECT coalesce(min(id), 0) FROM events WHERE replayable = 1), "
-        "(SELECT coalesce(max(seq), 0) FROM sqlite_sequence "
-        "WHERE name = 'events')");
+    db::Statement bounds(sql,
+                         "SELECT (SELECT coalesce(min(id), 0) FROM events WHERE replayable = 1), "
+                         "(SELECT coalesce(max(id), 0) FROM events)");
     bounds.executeStep();
     const std::int64_t oldest = bounds.getColumn(0).getInt64();
     const std::int64_t newest = bounds.getColumn(1).getInt64();
     // Events after the given number were dropped already, or the number was never handed
-    // out (the client knew another database).
+    // out (the client knew another database). The newest event is never dropped while it
+    // can be a client's last number: only replayable events have one, and the newest of
+    // those are kept.
     if ((oldest > 0 && after_ev_id < oldest - 1) || after_ev_id > newest) {
         result.too_old = true;
         return result;
     }
-    SQLite::Statement q(sql,
-                        "SELECT id, payload FROM events WHERE id > ? AND id <= ? AND "
-                        "replayable = 1 AND instr(audience, ?) > 0 ORDER BY id");
+    db::Statement q(sql,
+                    "SELECT id, payload FROM events WHERE id > ? AND id <= ? AND "
+                    "replayable = 1 AND audience LIKE ? ORDER BY id");
     q.bind(1, after_ev_id);
     q.bind(2, up_to_event);
-    q.bind(3, "," + user_id + ",");
+    // User ids are lower-case hex: nothing in them is a LIKE wildcard or depends on case.
+    q.bind(3, "%," + user_id + ",%");
     while (q.executeStep()) {
         result.frames.push_back(
             frame_with_ev_id(q.getColumn(1).getString(), q.getColumn(0).getInt64()));
@@ -99,11 +99,11 @@ EventLog::Replay EventLog::replay(SQLite::Database& sql, const std::string& user
     return result;
 }
 
-std::vector<EventLog::Event> EventLog::read_after(SQLite::Database& sql, std::int64_t after_event,
+std::vector<EventLog::Event> EventLog::read_after(db::Session& sql, std::int64_t after_event,
                                                   std::int64_t max_events) {
-    SQLite::Statement q(sql,
-                        "SELECT id, replayable, payload, audience, control FROM events "
-                        "WHERE id > ? ORDER BY id LIMIT ?");
+    db::Statement q(sql,
+                    "SELECT id, replayable, payload, audience, control FROM events "
+                    "WHERE id > ? ORDER BY id LIMIT ?");
     q.bind(1, after_event);
     q.bind(2, max_events);
     std::vector<Event> events;
@@ -117,8 +117,10 @@ std::vector<EventLog::Event> EventLog::read_after(SQLite::Database& sql, std::in
     return events;
 }
 
-std::int64_t EventLog::latest_event_id(SQLite::Database& sql) {
-    return sql.execAndGet("SELECT coalesce(max(id), 0) FROM events").getInt64();
+std::int64_t EventLog::latest_event_id(db::Session& sql) {
+    db::Statement q(sql, "SELECT coalesce(max(id), 0) FROM events");
+    q.executeStep();
+    return q.getColumn(0).getInt64();
 }
 
 std::string frame_with_ev_id(const std::string& payload, std::int64_t ev_id) {

@@ -39,8 +39,8 @@ public:
         bool too_old = false;
         std::vector<std::string> frames;
     };
-    static Replay replay(SQLite::Database& sql, const std::string& user_id,
-                         std::int64_t after_ev_id, std::int64_t up_to_event);
+    static Replay replay(db::Session& sql, const std::string& user_id, std::int64_t after_ev_id,
+                         std::int64_t up_to_event);
 
     // Reading the stream in order, for the tailer.
     struct Event {
@@ -49,9 +49,9 @@ public:
         std::vector<std::string> audience;
         bool control = false;
     };
-    static std::vector<Event> read_after(SQLite::Database& sql, std::int64_t after_event,
+    static std::vector<Event> read_after(db::Session& sql, std::int64_t after_event,
                                          std::int64_t max_events);
-    static std::int64_t latest_event_id(SQLite::Database& sql);
+    static std::int64_t latest_event_id(db::Session& sql);
     // Deletes live-only events (and control events) written before the given time: every
     // process has read them by then.
     static void drop_live_events(db::WriteTx& tx, std::int64_t older_than_ms);

@@ -26,13 +26,21 @@ public:
     std::int64_t subscribe(const std::string& user_id,
                            const std::shared_ptr<http::WsConnection>& socket);
     void unsubscribe(const std::string& user_id, const http::WsConnection* socket);
+    // The socket's client has seen the events up to `ev_id` (on this node or another, which
+    // may be ahead of this one): those are not sent to it again.
+    void skip_through(const std::string& user_id, const http::WsConnection* socket,
+                      std::int64_t ev_id);
 
     void dispatch(const std::vector<EventLog::Event>& events);
 
 private:
     std::int64_t dispatched_;
     ControlHandler on_control_;
-    std::unordered_map<std::string, std::vector<std::shared_ptr<http::WsConnection>>> sockets_;
+    struct Subscriber {
+        std::shared_ptr<http::WsConnection> socket;
+        std::int64_t seen = 0;  // events up to this id are not sent
+    };
+    std::unordered_map<std::string, std::vector<Subscriber>> sockets_;
 };
 
 }  // namespace zephro::gateway

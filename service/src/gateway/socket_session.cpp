@@ -184,6 +184,7 @@ bool SocketSession::resync(const JsonReader& frame) {
     presence_attached_ = true;
     const std::string user_id = user_->id;
     const std::int64_t upto = subscribed_after_;
+    context_.hub.skip_through(user_->id, socket_.get(), last_seq);
     return on_database(
         [this, attach, user_id, last_seq, upto](db::Connection& db) -> IoStep {
             if (attach) {
@@ -191,9 +192,8 @@ bool SocketSession::resync(const JsonReader& frame) {
                     attach_presence(tx, context_.events, user_id, context_.node_id, connection_id_);
                 });
             }
-            auto replay = db.read([&](SQLite::Database& sql) {
-                return EventLog::replay(sql, user_id, last_seq, upto);
-            });
+            auto replay = db.read(
+                [&](db::Session& sql) { return EventLog::replay(sql, user_id, last_seq, upto); });
             return [this, replay = std::move(replay)] {
                 if (replay.too_old) return send(Json{{"type", "ResyncTooOld"}});
                 for (const auto& frame : replay.frames) socket_->send(frame);

@@ -1,9 +1,13 @@
 #include "support/service_fixture.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include "common/ids.h"
+#include "db/postgres_session.h"
+
 #include <sodium.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace zephro::testing {
 
@@ -28,11 +32,40 @@ std::string url_encode(const std::string& text) {
     return out;
 }
 
+namespace {
+
+constexpr const char* postgres_env = "ZEPHRO_TEST_POSTGRES";
+
+// The cluster's base URL, as the cluster script wrote it.
+std::string postgres_cluster_url() {
+    const char* file = std::getenv(postgres_env);
+    std::ifstream in(file);
+    std::string url;
+    if (!std::getline(in, url) || url.empty()) {
+        throw std::runtime_error(std::string("no PostgreSQL test cluster address in ") + file);
+    }
+    return url;
+}
+
+// A URL whose sessions work in the given schema.
+std::string url_in_schema(const std::string& base, const std::string& schema) {
+    const char separator = base.find('?') == std::string::npos ? '?' : '&';
+    return base + separator + "options=-csearch_path%3D" + schema;
+}
+
+}  // namespace
+
+bool testing_on_postgresql() {
+    const char* file = std::getenv(postgres_env);
+    return file && *file;
+}
+
 ServiceConfig ServiceFixture::base_config() const {
     ServiceConfig config;
     config.listen_host = "127.0.0.1";
     config.listen_port = 0;
     config.data_dir = data_dir_;
+    config.database_url = database_url_;
     config.allowed_origins = default_allowed_origins();
     config.password_hash_cost = PasswordHashCost::test;
     // Tests post and type far faster than a person; the rate limits' own tests restore them.
@@ -43,6 +76,13 @@ ServiceConfig ServiceFixture::base_config() const {
 void ServiceFixture::SetUp() {
     ASSERT_GE(sodium_init(), 0);
     data_dir_ = make_temp_dir();
+    if (testing_on_postgresql()) {
+        schema_ = "test_" + new_id();
+        db::open_postgresql(postgres_cluster_url())->exec("CREATE SCHEMA " + schema_);
+        database_url_ = url_in_schema(postgres_cluster_url(), schema_);
+    }
+    database_ = std::make_unique<db::Database>(
+        db::DatabaseLocation{db::database_file(data_dir_), database_url_});
     ServiceConfig config = base_config();
     configure(config);
     server_ = std::make_unique<app::Server>(config);
@@ -53,6 +93,10 @@ void ServiceFixture::SetUp() {
 void ServiceFixture::TearDown() {
     if (server_) server_->stop();
     server_.reset();
+    database_.reset();
+    if (!schema_.empty()) {
+        db::open_postgresql(postgres_cluster_url())->exec("DROP SCHEMA " + schema_ + " CASCADE");
+    }
     std::error_code ignored;
     std::filesystem::remove_all(data_dir_, ignored);
 }
@@ -110,9 +154,9 @@ void ServiceFixture::join_server(const Json& server, const TestUser& owner, cons
 }
 
 void ServiceFixture::set_rank(const Json& server, const TestUser& user, const std::string& rank) {
-    SQLite::Database sql((data_dir_ / "zephro.db").string(), SQLite::OPEN_READWRITE, 5000);
-    SQLite::Statement update(sql,
-                             "UPDATE members SET role = ? WHERE server_id = ? AND user_id = ?");
+    auto connection = open_database();
+    db::Statement update(connection->sql(),
+                         "UPDATE members SET role = ? WHERE server_id = ? AND user_id = ?");
     update.bind(1, rank);
     update.bind(2, server["id"].get<std::string>());
     update.bind(3, user.id);
@@ -120,9 +164,10 @@ void ServiceFixture::set_rank(const Json& server, const TestUser& user, const st
 }
 
 void ServiceFixture::run_sql(const std::string& statement) {
-    SQLite::Database sql((data_dir_ / "zephro.db").string(), SQLite::OPEN_READWRITE, 5000);
-    sql.exec(statement);
+    open_database()->sql().exec(statement);
 }
+
+std::unique_ptr<db::Connection> ServiceFixture::open_database() { return database_->connect(); }
 
 void ServiceFixture::befriend(const TestUser& a, const TestUser& b) {
     const auto asked = post("/api/users/" + b.id + "/friend-request", Json::object(), a);

@@ -2,6 +2,7 @@
 
 #include "app/server.h"
 #include "config/options.h"
+#include "db/connection.h"
 #include "support/test_client.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ protected:
     void set_rank(const Json& server, const TestUser& user, const std::string& rank);
     // Runs a statement on the database directly, e.g. to let a ban or a time-out run out.
     void run_sql(const std::string& statement);
+    // A connection of the test's own to the service's database.
+    std::unique_ptr<db::Connection> open_database();
     // Makes the two users friends through a request and its acceptance.
     void befriend(const TestUser& a, const TestUser& b);
     static std::string text_channel(const Json& server);
@@ -60,9 +63,17 @@ protected:
 
 private:
     std::filesystem::path data_dir_;
+    std::string schema_;        // the test's schema on PostgreSQL
+    std::string database_url_;  // empty on SQLite
+    std::unique_ptr<db::Database> database_;
     std::unique_ptr<app::Server> server_;
     int next_user_ = 0;
 };
+
+// The suite runs on SQLite, or on PostgreSQL when ZEPHRO_TEST_POSTGRES names the file in
+// which tests/support/postgres-cluster wrote the address of a running throw-away cluster;
+// each test then gets a schema of its own there.
+bool testing_on_postgresql();
 
 // A server with its owner, a moderator and a plain member, and a user outside it.
 class RankedServerFixture : public ServiceFixture {
