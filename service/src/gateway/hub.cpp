@@ -20,13 +20,29 @@ void Hub::unsubscribe(const std::string& user_id, const http::WsConnection* sock
     if (list.empty()) sockets_.erase(it);
 }
 
-void Hub::skip_through(const std::string& user_id, const http::WsConnection* socket,
-                       std::int64_t ev_id) {
+Hub::Subscriber* Hub::find(const std::string& user_id, const http::WsConnection* socket) {
     const auto it = sockets_.find(user_id);
-    if (it == sockets_.end()) return;
+    if (it == sockets_.end()) return nullptr;
     for (auto& subscriber : it->second) {
-        if (subscriber.socket.get() == socket) subscriber.seen = std::max(subscriber.seen, ev_id);
+        if (subscriber.socket.get() == socket) return &subscriber;
     }
+    return nullptr;
+}
+
+void Hub::begin_resync(const std::string& user_id, const http::WsConnection* socket,
+                       std::int64_t ev_id) {
+    if (auto* subscriber = find(user_id, socket)) {
+        subscriber->seen = std::max(subscriber->seen, ev_id);
+        subscriber->resyncing = true;
+    }
+}
+
+void Hub::end_resync(const std::string& user_id, const http::WsConnection* socket) {
+    auto* subscriber = find(user_id, socket);
+    if (!subscriber) return;
+    subscriber->resyncing = false;
+    for (auto& frame : subscriber->held) subscriber->socket->send(std::move(frame));
+    subscriber->held.clear();
 }
 
 void Hub::dispatch(const std::vector<EventLog::Event>& events) {
@@ -40,8 +56,13 @@ void Hub::dispatch(const std::vector<EventLog::Event>& events) {
         for (const auto& user : event.audience) {
             const auto it = sockets_.find(user);
             if (it == sockets_.end()) continue;
-            for (const auto& subscriber : it->second) {
-                if (event.id > subscriber.seen) subscriber.socket->send(event.frame);
+            for (auto& subscriber : it->second) {
+                if (event.id <= subscriber.seen) continue;
+                if (subscriber.resyncing) {
+                    subscriber.held.push_back(event.frame);
+                } else {
+                    subscriber.socket->send(event.frame);
+                }
             }
         }
     }

@@ -27,9 +27,12 @@ public:
                            const std::shared_ptr<http::WsConnection>& socket);
     void unsubscribe(const std::string& user_id, const http::WsConnection* socket);
     // The socket's client has seen the events up to `ev_id` (on this node or another, which
-    // may be ahead of this one): those are not sent to it again.
-    void skip_through(const std::string& user_id, const http::WsConnection* socket,
+    // may be ahead of this one): those are not sent to it again. Until `end_resync`, its new
+    // events are held back, so that none overtakes the replay of the older ones.
+    void begin_resync(const std::string& user_id, const http::WsConnection* socket,
                       std::int64_t ev_id);
+    // Sends the socket what was held back during its resync, in order, and delivers live again.
+    void end_resync(const std::string& user_id, const http::WsConnection* socket);
 
     void dispatch(const std::vector<EventLog::Event>& events);
 
@@ -39,7 +42,10 @@ private:
     struct Subscriber {
         std::shared_ptr<http::WsConnection> socket;
         std::int64_t seen = 0;  // events up to this id are not sent
+        bool resyncing = false;
+        std::vector<std::string> held;  // frames dispatched while resyncing
     };
+    Subscriber* find(const std::string& user_id, const http::WsConnection* socket);
     std::unordered_map<std::string, std::vector<Subscriber>> sockets_;
 };
 

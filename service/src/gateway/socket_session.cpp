@@ -184,9 +184,16 @@ bool SocketSession::resync(const JsonReader& frame) {
     presence_attached_ = true;
     const std::string user_id = user_->id;
     const std::int64_t upto = subscribed_after_;
-    context_.hub.skip_through(user_->id, socket_.get(), last_seq);
+    context_.hub.begin_resync(user_id, socket_.get(), last_seq);
+    // Whatever the replay's outcome, the events held back meanwhile follow it.
+    const auto then_live = [this, user_id](IoStep step) -> IoStep {
+        return [this, user_id, step = std::move(step)] {
+            if (step) step();
+            context_.hub.end_resync(user_id, socket_.get());
+        };
+    };
     return on_database(
-        [this, attach, user_id, last_seq, upto](db::Connection& db) -> IoStep {
+        [this, attach, user_id, last_seq, upto, then_live](db::Connection& db) -> IoStep {
             if (attach) {
                 db.write([&](db::WriteTx& tx) {
                     attach_presence(tx, context_.events, user_id, context_.node_id, connection_id_);
@@ -194,13 +201,15 @@ bool SocketSession::resync(const JsonReader& frame) {
             }
             auto replay = db.read(
                 [&](db::Session& sql) { return EventLog::replay(sql, user_id, last_seq, upto); });
-            return [this, replay = std::move(replay)] {
+            return then_live([this, replay = std::move(replay)] {
                 if (replay.too_old) return send(Json{{"type", "ResyncTooOld"}});
                 for (const auto& frame : replay.frames) socket_->send(frame);
                 send(Json{{"type", "ResyncDone"}});
-            };
+            });
         },
-        error_reply());
+        [this, then_live](const std::string& message) {
+            return then_live(error_reply()(message));
+        });
 }
 
 bool SocketSession::change_presence(const JsonReader& frame, const std::string& type) {
