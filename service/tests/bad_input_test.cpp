@@ -45,10 +45,13 @@ TEST_F(BadInput, MalformedBodiesGetAClearError) {
 }
 
 TEST_F(BadInput, OversizedBodiesAreRefusedAnd413) {
-    const std::string huge = "{\"name\":\"" + std::string(3 * 1024 * 1024, 'a') + "\"}";
-    const auto reply = raw_post("/api/servers", huge);
-    EXPECT_EQ(reply.status, 413);
-    EXPECT_TRUE(reply.json["error"].is_string());
+    // Refused from its announced length, with a JSON error: the body itself is never sent, as
+    // the service closes the connection instead of reading megabytes it will not use.
+    const auto reply =
+        raw_exchange(port(), "POST /api/servers HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                                 user.token + "\r\nContent-Length: 3145728\r\n\r\n");
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 413")) << reply;
+    EXPECT_NE(reply.find("\"error\""), std::string::npos) << reply;
     EXPECT_TRUE(still_serving());
     // An image just under the body limit but over the image limit once decoded.
     const auto avatar =
