@@ -19,6 +19,8 @@ const MESSAGES_PER_ROOM = 800;
 const DRAWS = 20;
 const ARRIVALS = 300;
 const FIRST_DRAW_TARGET_MS = 50;
+/** The direct-message list's visible height, as in a sidebar of an ordinary window. */
+const LIST_HEIGHT_PX = 700;
 const PER_MESSAGE_TARGET_MS = 2;
 
 const ME = "u-me";
@@ -120,8 +122,22 @@ function draw(store: ReturnType<typeof sidebarStore>["store"]) {
   return { ms: performance.now() - start, root, container };
 }
 
+/**
+ * jsdom lays nothing out, so every element is 0 px high and the list would draw no entries;
+ * its scroll element is given a sidebar's height, as a browser would.
+ */
+function giveListItsHeight() {
+  Object.defineProperty(window.HTMLElement.prototype, "clientHeight", {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.classList.contains("dm-list") ? LIST_HEIGHT_PX : 0;
+    },
+  });
+}
+
 export function runHomeSidebarBenchmark(react: ReactTools) {
   ({ act, createElement: h, createRoot } = react);
+  giveListItsHeight();
   const drawTimes: number[] = [];
   for (let i = 0; i < DRAWS; i += 1) {
     const { store } = sidebarStore();
@@ -133,7 +149,7 @@ export function runHomeSidebarBenchmark(react: ReactTools) {
 
   const { store, list } = sidebarStore();
   const shown = draw(store);
-  const entries = Array.from(shown.container.querySelectorAll(".dm-list > li"));
+  const entries = Array.from(shown.container.querySelectorAll(".dm-list li"));
   const changedEntries = new Set<Element>();
   const noteChanges = (records: MutationRecord[]) => {
     for (const record of records) {
@@ -141,7 +157,7 @@ export function runHomeSidebarBenchmark(react: ReactTools) {
         record.target instanceof window.Element
           ? record.target
           : record.target.parentElement;
-      const entry = target?.closest(".dm-list > li");
+      const entry = target?.closest(".dm-list li");
       if (entry) changedEntries.add(entry);
     }
   };
@@ -182,7 +198,7 @@ export function runHomeSidebarBenchmark(react: ReactTools) {
   const verdict = (value: number, target: number) =>
     value <= target ? "met" : "MISSED";
   console.log(
-    `home sidebar: ${FRIENDS} friends, ${BUSY_ROOMS} rooms x ${MESSAGES_PER_ROOM} messages, ${entries.length} entries drawn`,
+    `home sidebar: ${FRIENDS} friends, ${BUSY_ROOMS} rooms x ${MESSAGES_PER_ROOM} messages, ${entries.length} entries drawn in a list ${LIST_HEIGHT_PX} px high`,
   );
   console.log(
     `  first draw        median ${firstDraw.toFixed(1)} ms, p90 ${percentile(drawTimes, 0.9).toFixed(1)} ms  (target <= ${FIRST_DRAW_TARGET_MS} ms: ${verdict(firstDraw, FIRST_DRAW_TARGET_MS)})`,

@@ -1,10 +1,8 @@
-import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { Crown, Shield } from 'lucide-react';
 import {
   memo,
   useCallback,
   useMemo,
-  useRef,
   useState,
   type ComponentType,
   type MouseEvent,
@@ -22,6 +20,7 @@ import {
   MemberContextMenu,
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
+import { useVirtualLines } from '../../core/widgets/useVirtualLines';
 import { groupMembers } from './memberGroups';
 import { layOutMembers, LIST_PADDING } from './memberListLayout';
 import { memberPresence } from './memberPresence';
@@ -64,34 +63,11 @@ export function MemberList({
   });
   const openProfile = useAppState((state) => state.setViewProfileId);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
-  const [focusedId, setFocusedId] = useState<string | null>(null);
   const groups = useMemo(() => groupMembers(members), [members]);
   const { lines, boxes } = useMemo(() => layOutMembers(groups), [groups]);
-
-  const focusedIndex = lines.findIndex(
-    (line) => line.kind === 'member' && line.member.id === focusedId,
-  );
-  const scrollRef = useRef<HTMLDivElement>(null);
-  // The interface is not built with React's compiler, and the virtualizer only chooses which
-  // lines to draw: nothing of it reaches the memoised rows.
-  // eslint-disable-next-line react-hooks/incompatible-library -- see above
-  const virtualizer = useVirtualizer({
-    count: lines.length,
-    getScrollElement: () => scrollRef.current,
-    // A new key function whenever the lines change makes the virtualizer take their sizes anew.
-    getItemKey: useCallback((index: number) => lines[index]?.key ?? index, [lines]),
-    estimateSize: (index) => lines[index]?.size ?? 0,
-    paddingStart: LIST_PADDING,
-    paddingEnd: LIST_PADDING,
-    overscan: 6,
-    rangeExtractor: useCallback(
-      (range: Range) => {
-        const indexes = defaultRangeExtractor(range);
-        if (focusedIndex < 0 || indexes.includes(focusedIndex)) return indexes;
-        return [...indexes, focusedIndex].sort((a, b) => a - b);
-      },
-      [focusedIndex],
-    ),
+  // A member line's key is the member's id, so a row reports focus by its member.
+  const { scrollRef, virtualizer, focusChanged } = useVirtualLines<HTMLDivElement>(lines, {
+    padding: LIST_PADDING,
   });
 
   const openMenu = useCallback(
@@ -139,7 +115,7 @@ export function MemberList({
           HoverTrigger={HoverTrigger}
           onOpen={openProfile}
           onMenu={openMenu}
-          onFocusChange={setFocusedId}
+          onFocusChange={focusChanged}
         />,
       );
     }

@@ -22,7 +22,7 @@ export function HomeSidebar({ directMessages }: { directMessages?: ReactNode }) 
       <header className="channel-sidebar__header">
         <h2 className="channel-sidebar__title">Личные сообщения</h2>
       </header>
-      <div className="channel-sidebar__body">
+      <div className="channel-sidebar__body channel-sidebar__body--home">
         <button
           type="button"
           className={friendsOpen ? 'home-entry home-entry--active' : 'home-entry'}

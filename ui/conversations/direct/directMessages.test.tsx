@@ -1,4 +1,4 @@
-import { act, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createTestStore } from '../../app/testing/testStore';
 import type { ServiceApi } from '../../core/service/serviceApi';
@@ -34,7 +34,12 @@ const fromBo = (count: number, fields = {}) =>
     message(`m${i}`, ROOM_BO, { timestamp: 2000 + i, ...fields }),
   );
 
-beforeEach(() => vi.spyOn(console, 'error').mockImplementation(() => undefined));
+// jsdom lays nothing out, so every element is 0 px high and the list would draw no entries; the
+// list is given a sidebar's height here, as a browser would.
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(700);
+});
 afterEach(() => vi.restoreAllMocks());
 
 describe('the direct-message list', () => {
@@ -88,6 +93,34 @@ describe('the direct-message list', () => {
 
     expect(entry('Bo')).toHaveTextContent(/Bo1$/);
     expect(within(entry('Cy')).getByText('Cy')).toBe(cyName);
+  });
+
+  it('draws the entries in view, then those scrolled to, and keeps a focused entry drawn', async () => {
+    const store = storeWith();
+    const many: FriendProfile[] = Array.from({ length: 500 }, (_, i) => ({
+      id: `f${i}`,
+      name: `Друг ${String(i).padStart(3, '0')}`,
+      avatar: '',
+      avatarFrame: '',
+    }));
+    store.setState({ friendProfiles: many });
+    const { user } = renderList(store);
+    const entries = () => screen.getAllByRole('listitem');
+    expect(entries().length).toBeLessThan(40);
+    expect(entries()[0]).toHaveAttribute('aria-setsize', '500');
+    const first = entry('Друг 000');
+
+    act(() => first.focus());
+    const list = first.closest('.dm-list') as HTMLElement;
+    list.scrollTop = 300 * 46;
+    fireEvent.scroll(list);
+    const far = entry('Друг 300');
+    expect(far.closest('li')).toHaveAttribute('aria-posinset', '301');
+    expect(first).toHaveFocus();
+    expect(entries().length).toBeLessThan(40);
+
+    await user.click(far);
+    expect(store.getState().activeRoom).toBe('dm_f300_u1');
   });
 
   it('shows the hint without friends, and nothing while a room is open', () => {

@@ -54,29 +54,40 @@ export function storedPinned(pinned: PinnedRecord): PinnedRecord {
     : { ...pinned, avatar, avatarFrame };
 }
 
-/** Lists by room with every element mapped; the same map when no element changed. */
+/**
+ * Lists by room with every element mapped; the same map when no element changed. Each list's
+ * result is remembered while the list lives, so a change in one room maps that room only.
+ */
 function mapRoomsIfChanged<T>(
   byRoom: Record<string, T[]>,
   map: (item: T) => T,
+  mappedLists: WeakMap<T[], T[]>,
 ): Record<string, T[]> {
   let stored: Record<string, T[]> | undefined;
   for (const [roomId, list] of Object.entries(byRoom)) {
-    const next = mapIfChanged(list, map);
+    let next = mappedLists.get(list);
+    if (next === undefined) {
+      next = mapIfChanged(list, map);
+      mappedLists.set(list, next);
+    }
     if (next !== list) (stored ??= { ...byRoom })[roomId] = next;
   }
   return stored ?? byRoom;
 }
 
+const storedPinnedLists = new WeakMap<PinnedRecord[], PinnedRecord[]>();
+const storedMessageLists = new WeakMap<MessageRecord[], MessageRecord[]>();
+
 /** Pinned lists by room, each passed through the filter; the same map when nothing changed. */
 export function storedPinnedByRoom(
   byRoom: Record<string, PinnedRecord[]>,
 ): Record<string, PinnedRecord[]> {
-  return mapRoomsIfChanged(byRoom, storedPinned);
+  return mapRoomsIfChanged(byRoom, storedPinned, storedPinnedLists);
 }
 
 /** Message lists by room, each passed through the filter; the same map when nothing changed. */
 export function storedMessagesByRoom(
   byRoom: Record<string, MessageRecord[]>,
 ): Record<string, MessageRecord[]> {
-  return mapRoomsIfChanged(byRoom, storedMessage);
+  return mapRoomsIfChanged(byRoom, storedMessage, storedMessageLists);
 }
