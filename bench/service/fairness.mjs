@@ -3,10 +3,13 @@
 // from other loopback addresses with (a) 64 parallel wrong sign-ins for unknown e-mails,
 // (b) 4 streams of 2 MB nested JSON bodies, (c) 1000 idle sockets. The service runs with its
 // own limits, production Argon2id cost and 1024 descriptors. Target: p99 under a flood at
-// most 3× its value alone, and every correct sign-in answered with a token.
+// most 3× its value alone, and every correct sign-in answered with a token. Each flood runs in
+// a thread of its own, so the flooder's work never stalls the normal client's event loop
+// (the two still share the machine's cores with the service, as they would on one host).
 import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
+import { isMainThread, parentPort, Worker, workerData } from 'node:worker_threads';
 import {
   api,
   freePort,
@@ -115,11 +118,32 @@ const floods = {
       stop: async () => {
         done = true;
         for (const socket of sockets) socket.destroy();
-        console.log(`    (idle sockets closed by the service and reopened: ${refused})`);
+        return `    (idle sockets closed by the service and reopened: ${refused})`;
       },
     };
   },
 };
+
+// Starts the named flood in a thread of its own; `stop` resolves with the flood's note, if any.
+function startFlood(name, port) {
+  if (name === 'alone') return { stop: async () => undefined };
+  const worker = new Worker(new URL(import.meta.url), { workerData: { flood: name, port } });
+  return {
+    stop: () =>
+      new Promise((resolve) => {
+        worker.once('message', async (note) => {
+          await worker.terminate();
+          resolve(note);
+        });
+        worker.postMessage('stop');
+      }),
+  };
+}
+
+if (!isMainThread) {
+  const flood = floods[workerData.flood](workerData.port);
+  parentPort.once('message', async () => parentPort.postMessage(await flood.stop()));
+}
 
 async function measure(service, account, channel) {
   const agent = agentFrom('127.0.0.1', 4);
@@ -177,67 +201,70 @@ async function measure(service, account, channel) {
   };
 }
 
-const dataDir = await freshDataDir();
-const port = await freePort();
-const service = await startService(port, dataDir, {
-  realLimits: true,
-  descriptorLimit: serviceDescriptors,
-});
-let missed = false;
-try {
-  const account = { email: 'normal@bench.test', password: 'normal-password' };
-  const registered = await api(service, 'POST', '/api/register', {
-    nickname: 'normal',
-    ...account,
+if (isMainThread) {
+  const dataDir = await freshDataDir();
+  const port = await freePort();
+  const service = await startService(port, dataDir, {
+    realLimits: true,
+    descriptorLimit: serviceDescriptors,
   });
-  account.token = registered.token;
-  const { server } = await api(service, 'POST', '/api/servers', { name: 'fair' }, account.token);
-  const channel = server.channels.find((c) => c.type === 'text').id;
+  let missed = false;
+  try {
+    const account = { email: 'normal@bench.test', password: 'normal-password' };
+    const registered = await api(service, 'POST', '/api/register', {
+      nickname: 'normal',
+      ...account,
+    });
+    account.token = registered.token;
+    const { server } = await api(service, 'POST', '/api/servers', { name: 'fair' }, account.token);
+    const channel = server.channels.find((c) => c.type === 'text').id;
 
-  const ms = (v) => (Number.isNaN(v) ? '   n/a' : v.toFixed(1).padStart(6));
-  console.log(
-    `each phase ${phaseMs / 1000} s; service at ${serviceDescriptors} descriptors, Argon2id interactive`,
-  );
-  console.log(
-    'flood                  | sign-in p50 | p99    | signed in | refused | round trip p50 | p99    | lost | p99 vs alone (sign-in, chat)',
-  );
-  let alone;
-  for (const [name, start] of Object.entries(floods)) {
-    const flood = start(port);
-    await sleep(name === 'alone' ? 0 : 1000); // let the flood build up
-    const result = await measure(service, account, channel);
-    await flood.stop();
-    const p = {
-      loginP50: percentile(result.logins, 50),
-      loginP99: percentile(result.logins, 99),
-      chatP50: percentile(result.roundTrips, 50),
-      chatP99: percentile(result.roundTrips, 99),
-    };
-    alone ??= p;
-    const loginRatio = p.loginP99 / alone.loginP99;
-    const chatRatio = p.chatP99 / alone.chatP99;
-    const met = loginRatio <= 3 && chatRatio <= 3 && result.refusedLogins === 0 && result.lostMessages === 0;
-    if (!met) missed = true;
+    const ms = (v) => (Number.isNaN(v) ? '   n/a' : v.toFixed(1).padStart(6));
     console.log(
-      [
-        name.padEnd(22),
-        `${ms(p.loginP50)} ms `,
-        `${ms(p.loginP99)}`,
-        String(result.logins.length).padStart(9),
-        String(result.refusedLogins).padStart(7),
-        `${ms(p.chatP50)} ms    `,
-        `${ms(p.chatP99)}`,
-        String(result.lostMessages).padStart(4),
-        `${loginRatio.toFixed(2)}×, ${chatRatio.toFixed(2)}× ${met ? 'target met' : 'TARGET MISSED'}`,
-      ].join(' | '),
+      `each phase ${phaseMs / 1000} s; service at ${serviceDescriptors} descriptors, Argon2id interactive`,
     );
-    await sleep(2000); // the flood's connections close before the next phase
+    console.log(
+      'flood                  | sign-in p50 | p99    | signed in | refused | round trip p50 | p99    | lost | p99 vs alone (sign-in, chat)',
+    );
+    let alone;
+    for (const name of Object.keys(floods)) {
+      const flood = startFlood(name, port);
+      await sleep(name === 'alone' ? 0 : 1000); // let the flood build up
+      const result = await measure(service, account, channel);
+      const note = await flood.stop();
+      const p = {
+        loginP50: percentile(result.logins, 50),
+        loginP99: percentile(result.logins, 99),
+        chatP50: percentile(result.roundTrips, 50),
+        chatP99: percentile(result.roundTrips, 99),
+      };
+      alone ??= p;
+      const loginRatio = p.loginP99 / alone.loginP99;
+      const chatRatio = p.chatP99 / alone.chatP99;
+      const met = loginRatio <= 3 && chatRatio <= 3 && result.refusedLogins === 0 && result.lostMessages === 0;
+      if (!met) missed = true;
+      console.log(
+        [
+          name.padEnd(22),
+          `${ms(p.loginP50)} ms `,
+          `${ms(p.loginP99)}`,
+          String(result.logins.length).padStart(9),
+          String(result.refusedLogins).padStart(7),
+          `${ms(p.chatP50)} ms    `,
+          `${ms(p.chatP99)}`,
+          String(result.lostMessages).padStart(4),
+          `${loginRatio.toFixed(2)}×, ${chatRatio.toFixed(2)}× ${met ? 'target met' : 'TARGET MISSED'}`,
+        ].join(' | '),
+      );
+      if (note) console.log(note);
+      await sleep(2000); // the flood's connections close before the next phase
+    }
+    const health = await fetch(`${service.url}/api/health`).then((r) => r.status).catch(() => 0);
+    console.log(`service still answering /api/health: ${health === 200 ? 'yes' : 'NO'}`);
+    console.log(`load average: ${os.loadavg().map((v) => v.toFixed(2)).join(' ')}`);
+  } finally {
+    await stopService(service);
+    await removeDir(dataDir);
   }
-  const health = await fetch(`${service.url}/api/health`).then((r) => r.status).catch(() => 0);
-  console.log(`service still answering /api/health: ${health === 200 ? 'yes' : 'NO'}`);
-  console.log(`load average: ${os.loadavg().map((v) => v.toFixed(2)).join(' ')}`);
-} finally {
-  await stopService(service);
-  await removeDir(dataDir);
+  console.log(missed ? 'fairness target missed in at least one phase' : 'fairness target met');
 }
-console.log(missed ? 'fairness target missed in at least one phase' : 'fairness target met');
