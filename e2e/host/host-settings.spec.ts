@@ -1,30 +1,11 @@
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import { newAccount, registerThroughApi } from '../support/accounts';
 import { deployment } from '../support/deployment';
-import { startService, type RunningService } from '../support/service';
 import type { DevToolsPage } from './devtools-page';
-import { exitOf, hostBinary, HostWindow, launchHost, signedInHome, stopHost } from './host-process';
-import { VirtualDisplay } from './virtual-display';
+import { exitOf, HostWindow, launchHost, signedInHome, stopHost } from './host-process';
+import { useHostDesk } from './hostDesk';
 
-let display: VirtualDisplay;
-let scratch: string;
-let service: RunningService;
-
-test.beforeAll(async () => {
-  expect(existsSync(hostBinary), `${hostBinary} is built`).toBe(true);
-  display = await VirtualDisplay.start();
-  scratch = mkdtempSync(path.join(tmpdir(), 'zephro-host-settings-'));
-  service = await startService();
-});
-
-test.afterAll(async () => {
-  await service?.stop();
-  await display?.stop();
-  if (scratch) rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-});
+const desk = useHostDesk('host-settings');
 
 /** Clicks the first element matching `selector` whose text contains `text`. */
 const clickByText = (page: DevToolsPage, selector: string, text: string) =>
@@ -34,10 +15,10 @@ const clickByText = (page: DevToolsPage, selector: string, text: string) =>
 test('"Выходить из приложения" chosen in the settings makes a window close end the process', async () => {
   test.setTimeout(120_000);
   const account = newAccount('Анна');
-  const { token } = await registerThroughApi(service.url, account);
-  const { host, page } = await launchHost(display.display, signedInHome(scratch, token));
+  const { token } = await registerThroughApi(desk.service.url, account);
+  const { host, page } = await launchHost(desk.display, signedInHome(desk.scratch, token));
   try {
-    const hostWindow = new HostWindow(display.display);
+    const hostWindow = new HostWindow(desk.display);
     await hostWindow.waitForState('viewable');
     await page.waitFor(`document.querySelector('button[aria-label="Настройки"]')`, 30_000);
 
