@@ -91,8 +91,10 @@ const floods = {
     ),
 
   '2 MB nested bodies ×4': (port) => {
+    // Built once, as bytes: an attacker does not pay for encoding the same body every time,
+    // so the flood is as fast as the service lets it be.
     const depth = 1_000_000;
-    const body = '['.repeat(depth) + ']'.repeat(depth);
+    const body = Buffer.from('['.repeat(depth) + ']'.repeat(depth));
     return requestFlood('127.0.0.3', 4, (agent) => request(agent, port, 'POST', '/api/login', body));
   },
 

@@ -131,6 +131,22 @@ TEST_F(HostileClients, LargeBodiesAreRefusedBeforeTheyAreRead) {
     EXPECT_EQ(avatar.status, 400) << avatar.body;
 }
 
+// Past a small allowance of refused requests, an address's new connections are read one at a
+// time, a second apart, so a flood of refused bodies costs the service little; other addresses
+// are served as before.
+TEST_F(HostileClients, AnAddressSendingRefusedRequestsIsSlowedDownAlone) {
+    const std::string oversized =
+        "POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n";
+    const std::string flooder = "127.0.0.9";
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(raw_exchange(port(), oversized, flooder).starts_with("HTTP/1.1 413")) << i;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(raw_exchange(port(), oversized, flooder).starts_with("HTTP/1.1 413"));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 500ms);
+    EXPECT_TRUE(still_serving("127.0.0.10"));
+}
+
 TEST_F(HostileClients, RepliesAreNotSniffedOrCached) {
     auto me = get("/api/me", user);
     EXPECT_EQ(me.headers["x-content-type-options"], "nosniff");

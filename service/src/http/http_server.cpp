@@ -1,5 +1,7 @@
 #include "http/http_server.h"
 
+#include "http/refusal_backoff.h"
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -45,6 +47,11 @@ constexpr std::size_t reserved_descriptors = 64;
 // Pause of the accept loop after a failed accept (out of descriptors).
 constexpr auto accept_retry_delay = std::chrono::milliseconds(100);
 constexpr std::uint16_t policy_violation = 1008;
+// Refused requests (oversized or malformed) one address may send before its new connections
+// are read one at a time, this far apart; one held longer than the last is closed at accept.
+constexpr std::size_t refusal_allowance = 10;
+constexpr auto refusal_spacing = std::chrono::seconds(1);
+constexpr auto max_refusal_hold = std::chrono::seconds(30);
 
 // How many connections the process can hold open: its descriptor limit less a reserve.
 std::size_t connection_capacity() {
@@ -74,6 +81,7 @@ struct HttpServer::Impl {
         : hooks(std::move(hooks)),
           limits(limits),
           capacity(connection_capacity()),
+          refusals(refusal_allowance, refusal_spacing, max_refusal_hold),
           work(asio::make_work_guard(io)),
           acceptor(io),
           accept_retry(io) {}
@@ -88,6 +96,7 @@ struct HttpServer::Impl {
     std::size_t capacity;
     std::size_t open_connections = 0;
     std::unordered_map<std::string, std::size_t> connections_by_address;
+    RefusalBackoff refusals;
     bool stopped = false;
     bool accept_failing = false;
     asio::io_context io;
@@ -270,14 +279,20 @@ public:
 
     ~HttpSession() override { server_.sessions.erase(this); }
 
-    void run() {
+    // Reads the first request at `read_from`: now, or later for an address being slowed down.
+    void run(RefusalBackoff::Clock::time_point read_from) {
         server_.sessions.emplace(this, weak_from_this());
-        read();
+        if (read_from <= RefusalBackoff::Clock::now()) return read();
+        hold_.emplace(server_.io, read_from);
+        hold_->async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec) self->read();
+        });
     }
 
     void shut() override {
         beast::error_code ignored;
         stream_.socket().close(ignored);
+        if (hold_) hold_->cancel();
     }
 
 private:
@@ -314,12 +329,20 @@ private:
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
-    void refuse_body() { write(json_error(413, "Тело запроса слишком велико"), false, 11); }
+    void refuse_body() {
+        count_refusal();
+        write(json_error(413, "Тело запроса слишком велико"), false, 11);
+    }
+
+    void count_refusal() {
+        server_.refusals.refused(slot_->address(), RefusalBackoff::Clock::now());
+    }
 
     void on_error(beast::error_code ec) {
         if (ec == bhttp::error::body_limit) return refuse_body();
         if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout) return shut();
         if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category()) {
+            count_refusal();
             return write(json_error(400, "Некорректный HTTP-запрос"), false, 11);
         }
         shut();
@@ -440,6 +463,7 @@ private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<asio::steady_timer> hold_;
     std::array<char, 16 * 1024> discard_;
 };
 
@@ -476,10 +500,15 @@ void HttpServer::Impl::on_accepted(tcp::socket socket) {
         socket.close(ec);
         return;
     }
+    const auto read_from = refusals.admit(address, RefusalBackoff::Clock::now());
+    if (!read_from) {
+        socket.close(ec);
+        return;
+    }
     // Frames are small and latency matters more than packet count.
     socket.set_option(tcp::no_delay(true), ec);
     auto slot = std::make_unique<ConnectionSlot>(*this, std::move(address));
-    std::make_shared<HttpSession>(*this, std::move(socket), std::move(slot))->run();
+    std::make_shared<HttpSession>(*this, std::move(socket), std::move(slot))->run(*read_from);
 }
 
 HttpServer::HttpServer(ServerHooks hooks, ServerLimits limits)
