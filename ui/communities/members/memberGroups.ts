@@ -34,3 +34,28 @@ export function groupMembers(members: readonly MemberRecord[]): MemberGroup[] {
     return held.length > 0 ? [{ rank, heading: `${label} — ${held.length}`, members: held }] : [];
   });
 }
+
+/**
+ * The groups of a new member list, built from the previous grouping without sorting again
+ * when the same members are there with the same ranks and names (a reload where only
+ * statuses or colours changed): each member takes its place as before, with its new record.
+ * A group whose records are all the same stays the same object.
+ */
+export function regroupMembers(
+  previous: { members: readonly MemberRecord[]; groups: readonly MemberGroup[] },
+  members: readonly MemberRecord[],
+): MemberGroup[] {
+  if (members.length !== previous.members.length) return groupMembers(members);
+  const byId = new Map(members.map((member) => [member.id, member]));
+  const sameOrder = previous.members.every((before) => {
+    const now = byId.get(before.id);
+    return now !== undefined && now.role === before.role && now.name === before.name;
+  });
+  if (!sameOrder || byId.size !== members.length) return groupMembers(members);
+  return previous.groups.map((group) => {
+    const current = group.members.map((member) => byId.get(member.id) ?? member);
+    return current.every((member, i) => member === group.members[i])
+      ? group
+      : { ...group, members: current };
+  });
+}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useIncremental } from '../../core/widgets/useIncremental';
 import type { MessageRecord } from '../../core/store/records';
 
 /** Rows per block of the message list: a block is drawn again only when one of its rows changes. */
@@ -47,10 +47,7 @@ export function splitIntoBlocks(
 
 /** The drawn messages in blocks, each block the same array for as long as its rows stay. */
 export function useMessageBlocks(messages: readonly MessageRecord[]): MessageRecord[][] {
-  const [cut, setCut] = useState(() => ({ messages, blocks: splitIntoBlocks(messages, []) }));
-  if (cut.messages === messages) return cut.blocks;
-  // Cut again from the previous blocks as the list changes, during this very render.
-  const next = { messages, blocks: splitIntoBlocks(messages, cut.blocks) };
-  setCut(next);
-  return next.blocks;
+  return useIncremental(messages, (list, previous) =>
+    splitIntoBlocks(list, previous?.result ?? []),
+  );
 }

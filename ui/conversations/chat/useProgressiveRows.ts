@@ -6,7 +6,7 @@ export const FIRST_DRAWN_ROWS = 60;
 /** Older rows put on top per frame until the room is drawn whole. */
 export const ROWS_PER_FRAME = 100;
 /** New rows added below per frame: a flood of live messages is drawn over a few frames. */
-export const NEW_ROWS_PER_FRAME = 40;
+export const NEW_ROWS_PER_FRAME = 60;
 
 /** Position of the message with that id, searched from the end where new rows are. */
 function lastIndexOfId(messages: readonly MessageRecord[], id: string): number {
