@@ -23,16 +23,29 @@ export function orderMembers(members: readonly MemberRecord[]): MemberRecord[] {
   );
 }
 
+/** Groupings already made, by the very member list: a server shown again is not sorted again. */
+const groupings = new WeakMap<readonly MemberRecord[], MemberGroup[]>();
+
+function remembered(members: readonly MemberRecord[], groups: MemberGroup[]): MemberGroup[] {
+  groupings.set(members, groups);
+  return groups;
+}
+
 /**
  * The member list's groups in their order, each ordered by name; empty groups are left out,
  * and a member of a rank the list does not know is in none.
  */
 export function groupMembers(members: readonly MemberRecord[]): MemberGroup[] {
+  const known = groupings.get(members);
+  if (known) return known;
   const ordered = orderMembers(members);
-  return GROUP_LABELS.flatMap(([rank, label]) => {
-    const held = ordered.filter((member) => member.role === rank);
-    return held.length > 0 ? [{ rank, heading: `${label} — ${held.length}`, members: held }] : [];
-  });
+  return remembered(
+    members,
+    GROUP_LABELS.flatMap(([rank, label]) => {
+      const held = ordered.filter((member) => member.role === rank);
+      return held.length > 0 ? [{ rank, heading: `${label} — ${held.length}`, members: held }] : [];
+    }),
+  );
 }
 
 /**
@@ -52,10 +65,13 @@ export function regroupMembers(
     return now !== undefined && now.role === before.role && now.name === before.name;
   });
   if (!sameOrder || byId.size !== members.length) return groupMembers(members);
-  return previous.groups.map((group) => {
-    const current = group.members.map((member) => byId.get(member.id) ?? member);
-    return current.every((member, i) => member === group.members[i])
-      ? group
-      : { ...group, members: current };
-  });
+  return remembered(
+    members,
+    previous.groups.map((group) => {
+      const current = group.members.map((member) => byId.get(member.id) ?? member);
+      return current.every((member, i) => member === group.members[i])
+        ? group
+        : { ...group, members: current };
+    }),
+  );
 }
