@@ -1,7 +1,7 @@
 import { memo, type MouseEvent } from 'react';
 import type { MessageRecord } from '../../core/store/records';
 import { authorOf, shownNameOf, type ChatLookups } from './chatLookups';
-import { replySnippet } from './messageLayout';
+import { groupEdges, replySnippet } from './messageLayout';
 import { MessageRow } from './MessageRow';
 
 const UNLOADED_REPLY = '…';
@@ -52,16 +52,19 @@ export const MessageBlock = memo(function MessageBlock({
 }: MessageBlockProps) {
   const { lookups, byId } = context;
   return messages.map((message, i) => {
-    const before = i === 0 ? previousAuthor : messages[i - 1]?.userId;
-    const after = i === messages.length - 1 ? nextAuthor : messages[i + 1]?.userId;
+    const edges = groupEdges(
+      message.userId,
+      i === 0 ? previousAuthor : messages[i - 1]?.userId,
+      i === messages.length - 1 ? nextAuthor : messages[i + 1]?.userId,
+    );
     const author = authorOf(message, lookups);
     const answered = message.replyTo ? byId?.get(message.replyTo) : undefined;
     return (
       <MessageRow
         key={message.id}
         message={message}
-        groupStart={before !== message.userId}
-        groupEnd={after !== message.userId}
+        groupStart={edges.start}
+        groupEnd={edges.end}
         arriving={message.timestamp > context.openedAt}
         beingEdited={message.id === context.editingId}
         isReplyTarget={message.id === context.replyTargetId}
