@@ -10,6 +10,7 @@ import {
   useEnvironment,
   type Locator,
   type Page,
+  type Route,
 } from "../../e2e/support/environment";
 
 const MEMBERS = 1000;
@@ -47,20 +48,35 @@ function members(changedStatus = "online") {
   }));
 }
 
-/** Main-thread task time of the page since the first call, in milliseconds (one session). */
-function taskClock(page: Page) {
+/** The page's main thread so far, in milliseconds: the time its tasks took, and its CPU time. */
+interface MainThread {
+  task: number;
+  cpu: number;
+}
+
+/**
+ * Reads the page's main-thread clocks (one session). Task time is wall time from each task's
+ * start to its end, so on a loaded machine it also counts the time the thread waited for a
+ * core; CPU time is what the thread itself ran.
+ */
+function mainThreadClock(page: Page) {
   const session = page.context().newCDPSession(page);
   const ready = session.then(async (opened) => {
     await opened.send("Performance.enable");
     return opened;
   });
-  return async () => {
+  return async (): Promise<MainThread> => {
     const { metrics } = await (await ready).send("Performance.getMetrics");
-    return (
-      (metrics.find(({ name }) => name === "TaskDuration")?.value ?? 0) * 1000
-    );
+    const metric = (name: string) =>
+      (metrics.find((entry) => entry.name === name)?.value ?? 0) * 1000;
+    return { task: metric("TaskDuration"), cpu: metric("ThreadTime") };
   };
 }
+
+const since = (before: MainThread, now: MainThread): MainThread => ({
+  task: now.task - before.task,
+  cpu: now.cpu - before.cpu,
+});
 
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[values.length >> 1] ?? 0;
@@ -75,8 +91,13 @@ test("member list of 1000 members", async ({ browser }) => {
   const context = await browser.newContext();
   const isMembersCall = (url: string | URL) =>
     new URL(url).pathname === `/api/servers/${server.id}/members`;
+  // While set, the members reply is held back (for the control measurement) until released.
+  let holdReply = false;
+  const heldReplies: Route[] = [];
   await context.route(isMembersCall, (route) =>
-    route.fulfill({ json: { members: reply } }),
+    holdReply
+      ? void heldReplies.push(route)
+      : route.fulfill({ json: { members: reply } }),
   );
   await context.route(
     (url) => url.pathname === `/api/servers/${server.id}/roles`,
@@ -86,8 +107,8 @@ test("member list of 1000 members", async ({ browser }) => {
   await page.goto(env.appUrl);
   await signInThroughUi(page, ownerAccount);
   await page.clock.install();
-  const taskTime = taskClock(page);
-  await taskTime();
+  const mainThread = mainThreadClock(page);
+  await mainThread();
 
   // First draw: main-thread time from a click on the server until the member list's rows
   // fill its view and that frame is painted. The page's clock is faked (so the 30 s reloads
@@ -107,7 +128,7 @@ test("member list of 1000 members", async ({ browser }) => {
   const largeServer = await centre(rail.getByRole("button", { name: /^Клуб/ }));
   const smallServer = await centre(rail.getByRole("button", { name: /^Зал/ }));
   const drawList = async () => {
-    const before = await taskTime();
+    const before = await mainThread();
     await page.mouse.click(largeServer.x, largeServer.y);
     await page.waitForFunction(
       () => {
@@ -130,9 +151,9 @@ test("member list of 1000 members", async ({ browser }) => {
           requestAnimationFrame(() => requestAnimationFrame(painted)),
         ),
     );
-    return (await taskTime()) - before;
+    return since(before, await mainThread());
   };
-  const draws: number[] = [];
+  const draws: MainThread[] = [];
   for (let run = 0; run < 5; run += 1) {
     if (run > 0) {
       await page.mouse.click(smallServer.x, smallServer.y);
@@ -145,56 +166,81 @@ test("member list of 1000 members", async ({ browser }) => {
   }
 
   const refresh = async () => {
-    const before = await taskTime();
+    const before = await mainThread();
     const reloaded = page.waitForResponse((response) =>
       isMembersCall(response.url()),
     );
     await page.clock.runFor(REFRESH_MS);
     await reloaded;
     await page.waitForTimeout(300);
-    return (await taskTime()) - before;
+    return since(before, await mainThread());
   };
-  const idle = async () => {
-    const before = await taskTime();
+  // The same 30 s with the reply held back: what the page does then besides handling the
+  // reply (its other timers that fall due in those 30 s, sending the request). The reload's
+  // own main-thread time is the difference.
+  const heldBack = async () => {
+    holdReply = true;
+    const requested = page.waitForRequest((request) =>
+      isMembersCall(request.url()),
+    );
+    const before = await mainThread();
+    await page.clock.runFor(REFRESH_MS);
+    await requested;
     await page.waitForTimeout(300);
-    return (await taskTime()) - before;
+    const spent = since(before, await mainThread());
+    holdReply = false;
+    const released = page.waitForResponse((response) =>
+      isMembersCall(response.url()),
+    );
+    await heldReplies.shift()?.fulfill({ json: { members: reply } });
+    await released;
+    await page.waitForTimeout(300);
+    return spent;
   };
 
-  const unchanged: number[] = [];
-  const changed: number[] = [];
-  const baseline: number[] = [];
+  const unchanged: MainThread[] = [];
+  const changed: MainThread[] = [];
+  const control: MainThread[] = [];
   for (let run = 0; run < 5; run += 1) {
-    baseline.push(await idle());
+    control.push(await heldBack());
     unchanged.push(await refresh());
     reply = members(run % 2 === 0 ? "dnd" : "online");
     changed.push(await refresh());
   }
-  const base = median(baseline);
-  const figures = {
-    firstDraw: median(draws),
-    unchanged: Math.max(0, median(unchanged) - base),
-    changed: Math.max(0, median(changed) - base),
+  const report = (clock: keyof MainThread, title: string) => {
+    const of = (samples: MainThread[]) =>
+      median(samples.map((sample) => sample[clock]));
+    const base = of(control);
+    const line = (label: string, value: number, target: number) =>
+      `  ${label.padEnd(36)} ${value.toFixed(1).padStart(7)} ms  (target ≤ ${target} ms${value > target ? ", MISSED" : ""})`;
+    return [
+      title,
+      line("first draw", of(draws), TARGET_FIRST_DRAW_MS),
+      `  (medians of ${draws.length} openings of the server: ${draws.map((draw) => draw[clock].toFixed(1)).join(", ")} ms)`,
+      line(
+        "30 s reload, nothing changed",
+        Math.max(0, of(unchanged) - base),
+        TARGET_REFRESH_MS,
+      ),
+      line(
+        "30 s reload, one member changed",
+        Math.max(0, of(changed) - base),
+        TARGET_REFRESH_MS,
+      ),
+      `  (reloads: medians of 5, ${of(unchanged).toFixed(1)} / ${of(changed).toFixed(1)} ms, less ${base.toFixed(1)} ms, the median of`,
+      `  5 runs of the same 30 s with the reply held back: the page's other timers due then, the request)`,
+    ];
   };
-  const line = (label: string, value: number, target: number) =>
-    `${label.padEnd(38)} ${value.toFixed(1).padStart(7)} ms  (target ≤ ${target} ms${value > target ? ", MISSED" : ""})`;
   console.log(
     [
       `member list, ${MEMBERS} members, ${ROLES} roles — ${cpus().length} cores, load ${loadavg()
         .map((v) => v.toFixed(2))
         .join(" ")}`,
-      line("first draw (main thread)", figures.firstDraw, TARGET_FIRST_DRAW_MS),
-      `(first draw: median of ${draws.length} openings of the server: ${draws.map((v) => v.toFixed(1)).join(", ")} ms)`,
-      line(
-        "30 s reload, nothing changed (main thread)",
-        figures.unchanged,
-        TARGET_REFRESH_MS,
+      ...report(
+        "task",
+        "main-thread task time (wall time of its tasks; grows with the load):",
       ),
-      line(
-        "30 s reload, one member changed",
-        figures.changed,
-        TARGET_REFRESH_MS,
-      ),
-      `(reload figures: median of 5, less the median main-thread time of an idle 300 ms: ${base.toFixed(1)} ms)`,
+      ...report("cpu", "main-thread CPU time:"),
     ].join("\n"),
   );
 });

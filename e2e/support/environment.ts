@@ -7,7 +7,14 @@ import { freeLoopbackPort, startService, type RunningService } from './service';
 import { serveStatic, type StaticSite } from './staticServer';
 
 // For scripts outside this folder (the benchmarks), where Playwright itself cannot be resolved.
-export { expect, test, type BrowserContext, type Locator, type Page } from '@playwright/test';
+export {
+  expect,
+  test,
+  type BrowserContext,
+  type Locator,
+  type Page,
+  type Route,
+} from '@playwright/test';
 
 const UI_DIST = fileURLToPath(new URL('../../ui/dist', import.meta.url));
 

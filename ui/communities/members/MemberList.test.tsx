@@ -73,6 +73,42 @@ describe('MemberList', () => {
     expect(store.getState().viewProfileId).toBe('u2');
   });
 
+  it.each([
+    ['changes nothing redraws no row', wireMembers, []],
+    [
+      'changes one member redraws that row only',
+      wireMembers.map((member) => (member.id === 'u2' ? { ...member, status: 'online' } : member)),
+      ['u2'],
+    ],
+  ])('a reload that %s', async (_case, reloaded, expected) => {
+    vi.useFakeTimers();
+    const drawn = vi.fn<(userId: string) => void>();
+    const CountingTrigger: MemberHoverTrigger = ({ user, children }) => {
+      drawn(user.id);
+      return <>{children}</>;
+    };
+    const getServerMembers = vi
+      .fn()
+      .mockResolvedValueOnce({ members: wireMembers })
+      .mockResolvedValue({ members: reloaded });
+    const store = createTestStore({
+      api: { getServerMembers, getServerRoles: () => Promise.resolve({ roles: [] }) },
+    });
+    store.setState({ servers: [server('s1')], activeServerId: 's1' });
+    render(
+      <AppStoreProvider store={store}>
+        <MemberList serverId="s1" HoverTrigger={CountingTrigger} />
+      </AppStoreProvider>,
+    );
+    await act(async () => {});
+    expect(drawn.mock.calls.flat().sort()).toEqual(['u1', 'u2']);
+    drawn.mockClear();
+
+    await act(async () => vi.advanceTimersByTime(MEMBER_REFRESH_MS));
+    expect(getServerMembers).toHaveBeenCalledTimes(2);
+    expect(drawn.mock.calls.flat()).toEqual(expected);
+  });
+
   it('takes the live status before the listed one', async () => {
     const { store } = renderList();
     const row = await screen.findByRole('button', { name: /Бо/ });

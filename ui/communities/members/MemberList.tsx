@@ -21,7 +21,8 @@ import {
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
 import { useVirtualLines } from '../../core/widgets/useVirtualLines';
-import { groupMembers } from './memberGroups';
+import { useIncremental } from '../../core/widgets/useIncremental';
+import { groupMembers, regroupMembers, type MemberGroup } from './memberGroups';
 import { layOutMembers, LIST_PADDING } from './memberListLayout';
 import { memberPresence } from './memberPresence';
 import { useMemberListRefresh } from './useMemberListRefresh';
@@ -63,7 +64,12 @@ export function MemberList({
   });
   const openProfile = useAppState((state) => state.setViewProfileId);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
-  const groups = useMemo(() => groupMembers(members), [members]);
+  // A reload where only statuses changed keeps the order instead of sorting a thousand again.
+  const groups = useIncremental<MemberRecord[], MemberGroup[]>(members, (list, previous) =>
+    previous
+      ? regroupMembers({ members: previous.value, groups: previous.result }, list)
+      : groupMembers(list),
+  );
   const { lines, boxes } = useMemo(() => layOutMembers(groups), [groups]);
   // A member line's key is the member's id, so a row reports focus by its member.
   const { scrollRef, virtualizer, focusChanged } = useVirtualLines<HTMLDivElement>(lines, {

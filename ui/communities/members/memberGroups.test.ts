@@ -1,6 +1,7 @@
 // @vitest-environment node
+import type { MemberRecord } from '../../core/store/records';
 import { member } from '../../core/testing/records';
-import { groupMembers, orderMembers } from './memberGroups';
+import { groupMembers, orderMembers, regroupMembers } from './memberGroups';
 
 const list = [
   member('u1', { name: 'Яна', role: 'member' }),
@@ -35,5 +36,29 @@ describe('member list order and groups', () => {
       member('b', { name: 'А', serverNick: 'Я', role: 'member' }),
     ]);
     expect(ordered.map(({ id }) => id)).toEqual(['b', 'a']);
+  });
+});
+
+describe('regrouping a reloaded member list', () => {
+  const previous = { members: list, groups: groupMembers(list) };
+  const changed = (id: string, fields: Partial<MemberRecord>) =>
+    list.map((held) => (held.id === id ? { ...held, ...fields } : held));
+
+  it('keeps the order when only a status changed, and every untouched group as it was', () => {
+    const reloaded = changed('u4', { status: 'dnd' });
+    const groups = regroupMembers(previous, reloaded);
+    expect(groups).toEqual(groupMembers(reloaded));
+    expect(groups[0]).toBe(previous.groups[0]);
+    expect(groups[1]).toBe(previous.groups[1]);
+    expect(groups[2]).not.toBe(previous.groups[2]);
+  });
+
+  it.each([
+    ['a rename', changed('u1', { name: 'Аркадий' })],
+    ['a rank change', changed('u4', { role: 'moderator' })],
+    ['a member who left', list.slice(1)],
+    ['a member in place of another', [...list.slice(1), member('u7', { name: 'Вера' })]],
+  ])('sorts again after %s', (_case, reloaded) => {
+    expect(regroupMembers(previous, reloaded)).toEqual(groupMembers(reloaded));
   });
 });

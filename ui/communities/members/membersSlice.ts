@@ -26,14 +26,28 @@ function sameRoles(a: readonly RoleRecord[], b: readonly RoleRecord[]): boolean 
   );
 }
 
+/** Every field of a member record; the type makes a new field be listed here too. */
+const MEMBER_FIELDS = Object.keys({
+  id: true,
+  name: true,
+  serverNick: true,
+  nickColor: true,
+  roleColor: true,
+  roles: true,
+  avatar: true,
+  avatarFrame: true,
+  role: true,
+  online: true,
+  status: true,
+  activity: true,
+  customStatus: true,
+  timeoutUntil: true,
+} satisfies Record<keyof MemberRecord, true>) as (keyof MemberRecord)[];
+
 /** Field by field: this runs for every member of a large server on each reload. */
 function sameMember(a: MemberRecord, b: MemberRecord): boolean {
-  const fields = Object.keys(a) as (keyof MemberRecord)[];
-  return (
-    fields.length === Object.keys(b).length &&
-    fields.every((field) =>
-      field === 'roles' ? sameRoles(a.roles, b.roles) : Object.is(a[field], b[field]),
-    )
+  return MEMBER_FIELDS.every((field) =>
+    field === 'roles' ? sameRoles(a.roles, b.roles) : Object.is(a[field], b[field]),
   );
 }
 

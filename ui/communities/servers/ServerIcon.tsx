@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { serverIconFace, serverIconMetrics, serverInitials } from './serverIconRule';
 import './ServerIcon.css';
 
@@ -10,8 +10,12 @@ export interface ServerIconProps {
   size: number;
 }
 
-/** A server's icon by the icon rule; a picture that fails to load falls back to the initials. */
-export function ServerIcon({ icon, name, size }: ServerIconProps) {
+/**
+ * A server's icon by the icon rule; a picture that fails to load falls back to the initials.
+ * Drawn again only when its own props change: the rail's tiles redraw with every unread count,
+ * and the rule counts the name's characters.
+ */
+export const ServerIcon = memo(function ServerIcon({ icon, name, size }: ServerIconProps) {
   const [failedSrc, setFailedSrc] = useState<string | null>(null);
   const face = serverIconFace(icon, name);
   const { radius, fontSize } = serverIconMetrics(size);
@@ -35,4 +39,4 @@ export function ServerIcon({ icon, name, size }: ServerIconProps) {
       {text}
     </span>
   );
-}
+});

@@ -5,7 +5,6 @@ import {
   MemberContextMenu,
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
-import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import type { MessageRecord } from '../../core/store/records';
 import { selectActiveChannels } from '../../core/store/selectors';
 import { isDirectRoom } from '../../core/store/roomIds';
@@ -20,9 +19,10 @@ import { writeAccessIn } from '../composer/writeAccess';
 import { PinnedPanel } from '../reactions/PinnedPanel';
 import { mayPin } from '../reactions/pinRules';
 import { usePinnedMessagesFetch } from '../reactions/usePinnedMessagesFetch';
-import { createChatLookups, type ChatLookups } from './chatLookups';
-import { groupEdges, latestReadByOthers, replySnippet } from './messageLayout';
-import { MessageRow } from './MessageRow';
+import { authorOf, createChatLookups, type ChatLookups } from './chatLookups';
+import { useMessageBlocks } from './messageBlocks';
+import { MessageBlock, type MessageRowContext } from './MessageBlock';
+import { latestReadByOthers } from './messageLayout';
 import { useChatScroll } from './useChatScroll';
 import { useProgressiveRows } from './useProgressiveRows';
 import { useRoomHistory } from './useRoomHistory';
@@ -35,21 +35,6 @@ export interface ChatPanelProps {
   host: ChatHost;
   /** The panel fills the main area; otherwise it is a side column. */
   fullWidth?: boolean;
-}
-
-const UNLOADED_REPLY = '…';
-
-/** The author's name and colour by the display rule, for members of the active server. */
-function authorOf(message: MessageRecord, lookups: ChatLookups) {
-  const member = lookups.member(message.userId);
-  return member
-    ? { name: memberDisplayName(member), color: memberNameColor(member) }
-    : { name: message.name, color: undefined };
-}
-
-/** Who a reply answers: the author by the display rule, else the stored name, else "Ответ". */
-function replyLabelOf(answered: MessageRecord | undefined, lookups: ChatLookups): string {
-  return (answered && authorOf(answered, lookups).name) || answered?.name || 'Ответ';
 }
 
 /** Lookups over the active server's members and channels; the same object while they stay. */
@@ -167,6 +152,44 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
   );
   const closeMenu = useCallback(() => setMenu(null), []);
 
+  const blocks = useMessageBlocks(drawn);
+  // Rows not drawn yet on either side still continue or end the drawn rows' author groups.
+  const drawnFrom = drawn[0] ? messages.indexOf(drawn[0]) : 0;
+  const beforeDrawn = messages[drawnFrom - 1]?.userId;
+  const afterDrawn = messages[drawnFrom + drawn.length]?.userId;
+  const rowContext = useMemo<MessageRowContext>(
+    () => ({
+      lookups,
+      byId,
+      pinnedIds,
+      readUpTo,
+      openedAt,
+      editingId,
+      replyTargetId,
+      reactionPickerFor,
+      onJump: jumpTo,
+      onAuthorMenu: openAuthorMenu,
+      onReply: startReply,
+      onToggleReactionPicker: toggleReactionPicker,
+      onCloseReactionPicker: closeReactionPicker,
+    }),
+    [
+      lookups,
+      byId,
+      pinnedIds,
+      readUpTo,
+      openedAt,
+      editingId,
+      replyTargetId,
+      reactionPickerFor,
+      jumpTo,
+      openAuthorMenu,
+      startReply,
+      toggleReactionPicker,
+      closeReactionPicker,
+    ],
+  );
+
   const showOlderButton = messages.length > 0 && !history.complete;
   return (
     <section className={fullWidth ? 'chat-panel chat-panel--full' : 'chat-panel'} aria-label="Чат">
@@ -219,36 +242,15 @@ export function ChatPanel({ roomId, host, fullWidth = true }: ChatPanelProps) {
           </div>
         )}
         <ol className="chat-panel__messages">
-          {drawn.map((message, i) => {
-            const edges = groupEdges(messages, messages.length - drawn.length + i);
-            const author = authorOf(message, lookups);
-            const answered = message.replyTo ? byId?.get(message.replyTo) : undefined;
-            return (
-              <MessageRow
-                key={message.id}
-                message={message}
-                groupStart={edges.start}
-                groupEnd={edges.end}
-                arriving={message.timestamp > openedAt}
-                beingEdited={message.id === editingId}
-                isReplyTarget={message.id === replyTargetId}
-                authorName={author.name}
-                authorColor={author.color}
-                pinned={pinnedIds.has(message.id)}
-                read={message.isSelf && readUpTo >= message.timestamp}
-                replyLabel={message.replyTo ? replyLabelOf(answered, lookups) : null}
-                replyExcerpt={answered ? replySnippet(answered.text) : UNLOADED_REPLY}
-                replyLoaded={answered !== undefined}
-                lookups={lookups}
-                onJump={jumpTo}
-                onAuthorMenu={openAuthorMenu}
-                onReply={startReply}
-                reactionPickerOpen={reactionPickerFor === message.id}
-                onToggleReactionPicker={toggleReactionPicker}
-                onCloseReactionPicker={closeReactionPicker}
-              />
-            );
-          })}
+          {blocks.map((block, i) => (
+            <MessageBlock
+              key={block[0]?.id}
+              messages={block}
+              previousAuthor={i === 0 ? beforeDrawn : blocks[i - 1]?.at(-1)?.userId}
+              nextAuthor={i === blocks.length - 1 ? afterDrawn : blocks[i + 1]?.[0]?.userId}
+              context={rowContext}
+            />
+          ))}
         </ol>
       </div>
       <Composer

@@ -1,5 +1,5 @@
-import type { ChannelRecord, MemberRecord } from '../../core/store/records';
-import { memberDisplayName } from '../../core/members/nameDisplay';
+import type { ChannelRecord, MemberRecord, MessageRecord } from '../../core/store/records';
+import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 
 /** What drawing a message needs to know of the active server, and where its links lead. */
 export interface ChatLookups {
@@ -46,4 +46,15 @@ export function shownNameOf(
 ): string {
   const member = lookups.member(userId);
   return (member && memberDisplayName(member)) || storedName;
+}
+
+/** A message's author as the chat shows them: by the display rule for members of the server. */
+export function authorOf(
+  message: Pick<MessageRecord, 'userId' | 'name'>,
+  lookups: Pick<ChatLookups, 'member'>,
+): { name: string; color: string | undefined } {
+  const member = lookups.member(message.userId);
+  return member
+    ? { name: memberDisplayName(member), color: memberNameColor(member) }
+    : { name: message.name, color: undefined };
 }

@@ -1,5 +1,3 @@
-import type { MessageRecord } from '../../core/store/records';
-
 /** Where a message stands in its run of one author's messages. */
 export interface GroupEdges {
   /** First of the room, or the previous message has another author. */
@@ -8,13 +6,16 @@ export interface GroupEdges {
   end: boolean;
 }
 
-/** Only the author groups messages: one author's messages hours apart still form one group. */
-export function groupEdges(messages: readonly MessageRecord[], index: number): GroupEdges {
-  const author = messages[index]?.userId;
-  return {
-    start: index === 0 || messages[index - 1]?.userId !== author,
-    end: index === messages.length - 1 || messages[index + 1]?.userId !== author,
-  };
+/**
+ * Only the author groups messages: one author's messages hours apart still form one group.
+ * The authors around a message are undefined at the ends of the room.
+ */
+export function groupEdges(
+  author: string,
+  previousAuthor: string | undefined,
+  nextAuthor: string | undefined,
+): GroupEdges {
+  return { start: previousAuthor !== author, end: nextAuthor !== author };
 }
 
 /**
