@@ -196,8 +196,16 @@ export class VoiceSession implements RoomMediaPath {
   private async offer(sender: string, sdp: string): Promise<void> {
     if (!sender) return;
     let peer = this.peers.get(sender);
+    if (peer && awaitsAnswer(peer)) {
+      // The offers crossed: both sides joined at about the same moment (as when a media server
+      // fails everyone over at once) and each found the other listed. The service announced
+      // this side's join to the sender after the sender had offered, and the sender then
+      // closed that connection to wait for this side's offer. Answering the stale offer would
+      // leave each end on a connection the other has closed.
+      return;
+    }
     if (peer?.localDescription) {
-      // An incoming offer wins over a connection this side already started or answered.
+      // An incoming offer wins over a connection this side already answered.
       this.dropPeer(sender);
       peer = undefined;
     }
@@ -365,4 +373,9 @@ export class VoiceSession implements RoomMediaPath {
       muted: deafened || this.options.mutedUsers()[userId] === true,
     };
   }
+}
+
+/** This side offered on the connection and waits for the answer. */
+function awaitsAnswer(peer: RTCPeerConnection): boolean {
+  return peer.localDescription?.type === 'offer' && !peer.remoteDescription;
 }
