@@ -37,8 +37,9 @@ export interface VoiceSessionOptions {
 /**
  * The media side of one joined voice room, from join to teardown: the local microphone and
  * speaking detector, one peer connection per participant with the service relaying the
- * signalling (the joiner offers, an incoming offer always wins), playback per participant,
- * and the hand-over to the media server when the service gives a token.
+ * signalling (the joiner offers; an incoming offer wins unless it crosses this side's own),
+ * playback per participant, and the hand-over to the media server when the service gives a
+ * token.
  */
 export class VoiceSession implements RoomMediaPath {
   private readonly peers = new Map<string, RTCPeerConnection>();
@@ -205,7 +206,7 @@ export class VoiceSession implements RoomMediaPath {
       return;
     }
     if (peer?.localDescription) {
-      // An incoming offer wins over a connection this side already answered.
+      // An incoming offer wins over a connection already negotiated: the sender starts afresh.
       this.dropPeer(sender);
       peer = undefined;
     }
