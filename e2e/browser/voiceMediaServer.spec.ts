@@ -1,4 +1,4 @@
-import { expect, test, type Browser } from '@playwright/test';
+import { expect, test, type Browser, type Page } from '@playwright/test';
 import { serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
 import {
@@ -26,6 +26,35 @@ const env = useEnvironment({
   ],
 });
 
+const SFU_TOAST = 'Не удалось подключиться к голосовому серверу (SFU): ';
+
+/**
+ * Runs in the page: keeps the text of every toast shown from now on. A toast lives 5 s, so
+ * one that came and went while the test waited for something else is still counted.
+ */
+function recordToastsInPage(): void {
+  const shown: string[] = [];
+  (window as unknown as { __toasts: string[] }).__toasts = shown;
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (!(node instanceof Element)) continue;
+        const toasts = node.matches('.toast') ? [node] : [...node.querySelectorAll('.toast')];
+        for (const toast of toasts) shown.push(toast.textContent ?? '');
+      }
+    }
+  }).observe(document.body, { childList: true, subtree: true });
+}
+
+const sfuToastsShown = (page: Page) =>
+  page.evaluate(
+    (prefix) =>
+      (window as unknown as { __toasts: string[] }).__toasts.filter((text) =>
+        text.startsWith(prefix),
+      ).length,
+    SFU_TOAST,
+  );
+
 let browser: Browser;
 test.beforeAll(async () => {
   browser = await launchWithMicrophone(audioFixtures().speech);
@@ -47,16 +76,18 @@ test('a dead media server: two failed tries, one toast, and the call connects pe
     });
   }
 
-  await joinVoiceChannel(owner, voice.name);
-  await joinVoiceChannel(member, voice.name);
+  for (const page of [owner, member]) await page.evaluate(recordToastsInPage);
 
-  const toast = /^Не удалось подключиться к голосовому серверу \(SFU\): /;
+  // Both join at once, so both fall back to the mesh at about the same moment and each finds
+  // the other already listed: the offers cross, and only one pair of connections may survive.
+  await Promise.all([joinVoiceChannel(owner, voice.name), joinVoiceChannel(member, voice.name)]);
+
   for (const page of [owner, member]) {
-    await expect(page.getByText(toast)).toHaveCount(1, { timeout: 20_000 });
+    await expect.poll(() => sfuToastsShown(page), { timeout: 20_000 }).toBe(1);
   }
   await expectConnectedTo(owner, memberAccount.nickname, 30_000);
   await expectConnectedTo(member, ownerAccount.nickname, 30_000);
   expect(failures.filter((text) => text.includes('(attempt 1/2)'))).toHaveLength(2);
   expect(failures.filter((text) => text.includes('(attempt 2/2)'))).toHaveLength(2);
-  for (const page of [owner, member]) await expect(page.getByText(toast)).toHaveCount(1);
+  for (const page of [owner, member]) expect(await sfuToastsShown(page)).toBe(1);
 });

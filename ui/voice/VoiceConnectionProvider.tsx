@@ -19,7 +19,6 @@ const VoiceCallContext = createContext<VoiceCall | null>(null);
 export const CallServicesContext = createContext<CallServices>(platformCallServices);
 
 const noSubscription = () => () => undefined;
-const idle = () => IDLE_CALL;
 
 /**
  * Holds the one call of the signed-in application, following `voiceConnection`: joining
@@ -52,7 +51,13 @@ export function useVoiceCall(): VoiceCall | null {
   return useContext(VoiceCallContext);
 }
 
-/** The running call's state, idle while there is none. */
-export function useCallSnapshot(call: VoiceCall | null): CallSnapshot {
-  return useSyncExternalStore(call?.subscribe ?? noSubscription, call?.getSnapshot ?? idle);
+/**
+ * One part of the running call's state (idle while there is none). A component re-renders only
+ * when its part changes: the speaking flag flips many times a second while the user talks, and
+ * only the own tile follows it.
+ */
+export function useCallState<T>(call: VoiceCall | null, select: (snapshot: CallSnapshot) => T): T {
+  return useSyncExternalStore(call?.subscribe ?? noSubscription, () =>
+    select(call?.getSnapshot() ?? IDLE_CALL),
+  );
 }

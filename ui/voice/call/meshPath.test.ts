@@ -31,21 +31,47 @@ describe('mesh signalling', () => {
     expect(sent('Answer')).toEqual([{ target: 'di', sender: 'me', sdp: 'answer-2' }]);
   });
 
-  it('an offer from a user this side already offered to replaces that connection', async () => {
+  it('an offer from a user this side already answered replaces that connection', async () => {
     const { socket, peers, sent, call } = startCall();
-    socket.deliver({ type: 'RoomUsers', users: [user('bo')] });
+    socket.deliver({ type: 'UserJoined', ...user('bo'), user_id: 'bo' });
+    socket.deliver({ type: 'Offer', sender: 'bo', sdp: 'bo-offer' });
     await settle();
     const first = peers()[0] as FakePeerConnection;
     first.changeState('connecting');
 
-    socket.deliver({ type: 'Offer', sender: 'bo', sdp: 'bo-offer' });
+    socket.deliver({ type: 'Offer', sender: 'bo', sdp: 'bo-offer-again' });
     await settle();
 
     expect(first.closed).toBe(true);
     expect(peers()).toHaveLength(2);
-    expect(peers()[1]?.remoteDescription?.sdp).toBe('bo-offer');
-    expect(sent('Answer')).toEqual([{ target: 'bo', sender: 'me', sdp: 'answer-1' }]);
+    expect(peers()[1]?.remoteDescription?.sdp).toBe('bo-offer-again');
+    expect(sent('Answer')).toEqual([
+      { target: 'bo', sender: 'me', sdp: 'answer-0' },
+      { target: 'bo', sender: 'me', sdp: 'answer-1' },
+    ]);
     expect(call.getSnapshot().peerConnectionStates).toEqual({ bo: 'connecting' });
+  });
+
+  it('joining at the same moment as another: its crossing offer is stale, ours is answered', async () => {
+    // The service's order when both rejoin together (a dead media server fails everyone over
+    // at once): bo's rejoin is announced, then our own join lists bo. Meanwhile bo offered
+    // from its own join, and on learning of ours it closed that connection to wait for us.
+    const { socket, peers, sent } = startCall();
+    socket.deliver({ type: 'UserLeft', user_id: 'bo' });
+    socket.deliver({ type: 'UserJoined', ...user('bo'), user_id: 'bo' });
+    socket.deliver({ type: 'RoomUsers', users: [user('bo')] });
+    socket.deliver({ type: 'Offer', sender: 'bo', sdp: 'stale-offer' });
+    await settle();
+
+    const ours = peers()[1] as FakePeerConnection;
+    expect(sent('Offer')).toEqual([{ target: 'bo', sender: 'me', sdp: 'offer-1' }]);
+    expect(sent('Answer')).toEqual([]);
+    expect(ours.closed).toBe(false);
+
+    socket.deliver({ type: 'Answer', sender: 'bo', sdp: 'bo-answer' });
+    await settle();
+    expect(ours.remoteDescription).toEqual({ type: 'answer', sdp: 'bo-answer' });
+    expect(peers()).toHaveLength(2);
   });
 
   it('candidates before the remote description wait, then are added in order; own ones go out', async () => {

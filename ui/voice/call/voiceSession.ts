@@ -37,8 +37,9 @@ export interface VoiceSessionOptions {
 /**
  * The media side of one joined voice room, from join to teardown: the local microphone and
  * speaking detector, one peer connection per participant with the service relaying the
- * signalling (the joiner offers, an incoming offer always wins), playback per participant,
- * and the hand-over to the media server when the service gives a token.
+ * signalling (the joiner offers; an incoming offer wins unless it crosses this side's own),
+ * playback per participant, and the hand-over to the media server when the service gives a
+ * token.
  */
 export class VoiceSession implements RoomMediaPath {
   private readonly peers = new Map<string, RTCPeerConnection>();
@@ -196,8 +197,16 @@ export class VoiceSession implements RoomMediaPath {
   private async offer(sender: string, sdp: string): Promise<void> {
     if (!sender) return;
     let peer = this.peers.get(sender);
+    if (peer && awaitsAnswer(peer)) {
+      // The offers crossed: both sides joined at about the same moment (as when a media server
+      // fails everyone over at once) and each found the other listed. The service announced
+      // this side's join to the sender after the sender had offered, and the sender then
+      // closed that connection to wait for this side's offer. Answering the stale offer would
+      // leave each end on a connection the other has closed.
+      return;
+    }
     if (peer?.localDescription) {
-      // An incoming offer wins over a connection this side already started or answered.
+      // An incoming offer wins over a connection already negotiated: the sender starts afresh.
       this.dropPeer(sender);
       peer = undefined;
     }
@@ -365,4 +374,9 @@ export class VoiceSession implements RoomMediaPath {
       muted: deafened || this.options.mutedUsers()[userId] === true,
     };
   }
+}
+
+/** This side offered on the connection and waits for the answer. */
+function awaitsAnswer(peer: RTCPeerConnection): boolean {
+  return peer.localDescription?.type === 'offer' && !peer.remoteDescription;
 }

@@ -38,7 +38,7 @@ export function CallControls({ call, channelName }: { call: VoiceCall; channelNa
         </IconButton>
       </div>
       <p className="voice-controls__status">
-        <span className="voice-dot voice-dot--steady" aria-hidden="true" />
+        <span className="voice-dot" aria-hidden="true" />
         Голосовая связь подключена · {channelName}
       </p>
     </footer>

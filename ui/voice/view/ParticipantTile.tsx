@@ -1,6 +1,7 @@
 import { HeadphoneOff, Loader, MicOff, VolumeX } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
+import { SpeakingPulse } from './CallPulses';
 import { connectionStateLabel } from './participantCount';
 
 export interface ParticipantTileProps {
@@ -27,7 +28,7 @@ export function ParticipantTile({
   const silenced = self ? self.muted || self.deafened : false;
   const speaking = self ? self.speaking && !self.muted : false;
   const connected = other?.state === 'connected';
-  const selfRing = silenced ? 'red' : speaking ? 'speaking' : 'faint';
+  const selfRing = silenced ? 'red' : 'faint';
   const ring = self ? selfRing : connected ? 'green' : 'yellow';
 
   const label = self ? 'Вы' : connectionStateLabel(other?.state);
@@ -46,7 +47,13 @@ export function ParticipantTile({
       onContextMenu={open}
     >
       <span className={`voice-tile__ring voice-tile__ring--${ring}`}>
-        {speaking && <span className="voice-tile__pulse" aria-hidden="true" />}
+        {self && (
+          <span
+            className={speaking ? 'voice-tile__glow voice-tile__glow--on' : 'voice-tile__glow'}
+            aria-hidden="true"
+          />
+        )}
+        {speaking && <SpeakingPulse />}
         <Avatar
           src={avatar}
           name={name}

@@ -55,6 +55,7 @@ async function renderCall(others: string[]) {
   });
   const opener = fakeSocketOpener();
   const fakes = fakeCallServices();
+  const renderChat = vi.fn(() => <p>chat</p>);
   render(
     <AppStoreProvider store={store}>
       <RoomServicesContext.Provider
@@ -63,7 +64,7 @@ async function renderCall(others: string[]) {
         <CallServicesContext.Provider value={fakes.services}>
           <VoiceConnectionProvider>
             <VoiceStatusBar />
-            <VoiceChannelView roomId="lounge" renderChat={() => <p>chat</p>} TileMenu={TestMenu} />
+            <VoiceChannelView roomId="lounge" renderChat={renderChat} TileMenu={TestMenu} />
           </VoiceConnectionProvider>
         </CallServicesContext.Provider>
       </RoomServicesContext.Provider>
@@ -76,7 +77,7 @@ async function renderCall(others: string[]) {
     socket.deliver({ type: 'RoomUsers', users: others.map(user) });
     await settle();
   });
-  return { store, socket, fakes, peers: () => FakePeerConnection.created };
+  return { store, socket, fakes, renderChat, peers: () => FakePeerConnection.created };
 }
 
 afterEach(() => {
@@ -120,6 +121,17 @@ describe('VoiceChannelView', () => {
     fireEvent.click(control('Выключить звук'));
     expect(within(own()).getByLabelText('Звук выключен')).toBeInTheDocument();
     expect(within(own()).queryByLabelText('Микрофон выключен')).toBeNull();
+  });
+
+  it('the speaking flag redraws the own tile alone, never the rest of the view', async () => {
+    const { fakes, renderChat } = await renderCall(['bo']);
+    const own = () => screen.getByRole('listitem', { name: ME.name });
+    const drawnBefore = renderChat.mock.calls.length;
+    for (const level of [true, true, false, true, false]) {
+      act(() => fakes.detectors[0]?.onLevel(level));
+      expect(own().hasAttribute('data-speaking')).toBe(level);
+    }
+    expect(renderChat).toHaveBeenCalledTimes(drawnBefore);
   });
 
   it("a participant's menu mutes locally and sets the volume from 100 %", async () => {

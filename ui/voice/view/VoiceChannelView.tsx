@@ -5,10 +5,11 @@ import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState } from '../../core/store/storeContext';
 import { Spinner } from '../../core/widgets/Spinner';
 import type { VoiceCall } from '../call/voiceCall';
-import { useCallSnapshot, useVoiceCall } from '../VoiceConnectionProvider';
+import { useCallState, useVoiceCall } from '../VoiceConnectionProvider';
 import { CallControls } from './CallControls';
+import { PulsingDot } from './CallPulses';
 import { useCallMenuEntries } from './callMenuEntries';
-import { ParticipantTile } from './ParticipantTile';
+import { ParticipantTile, type ParticipantTileProps } from './ParticipantTile';
 import { participantCountText } from './participantCount';
 import type { VoiceTileMenu, VoiceTileMenuProps } from './tileMenu';
 import './VoiceChannelView.css';
@@ -33,7 +34,8 @@ interface OpenMenu {
 /** The joined voice channel: participants' tiles, the call controls and the side chat. */
 export function VoiceChannelView({ roomId, renderChat, TileMenu }: VoiceChannelViewProps) {
   const call = useVoiceCall();
-  const snapshot = useCallSnapshot(call);
+  const connectionStates = useCallState(call, (snapshot) => snapshot.peerConnectionStates);
+  const mutedUsers = useCallState(call, (snapshot) => snapshot.mutedUsers);
   const voiceConnection = useAppState((state) => state.voiceConnection);
   const me = useAppState((state) => state.currentUser);
   const usersInRoom = useAppState((state) => state.usersInRoom);
@@ -83,7 +85,7 @@ export function VoiceChannelView({ roomId, renderChat, TileMenu }: VoiceChannelV
     >
       <div className="voice-view__call">
         <header className="voice-view__header">
-          <span className="voice-dot" aria-hidden="true" />
+          <PulsingDot />
           <h2 className="voice-view__name">{channelName}</h2>
           <span className="voice-view__count">{participantCountText(count)}</span>
           <button
@@ -96,11 +98,13 @@ export function VoiceChannelView({ roomId, renderChat, TileMenu }: VoiceChannelV
           </button>
         </header>
         <ul className="voice-view__tiles" aria-label="Участники звонка">
-          <ParticipantTile
+          <OwnTile
+            call={call}
             {...shownAs(self)}
             avatar={self.avatar}
             frame={self.avatarFrame}
-            self={{ muted: micMuted, deafened, speaking: snapshot.isSpeaking }}
+            muted={micMuted}
+            deafened={deafened}
             onOpenMenu={(event) =>
               setMenu({ user: self, isSelf: true, pointer: { x: event.clientX, y: event.clientY } })
             }
@@ -112,8 +116,8 @@ export function VoiceChannelView({ roomId, renderChat, TileMenu }: VoiceChannelV
               avatar={user.avatar}
               frame={user.avatarFrame}
               other={{
-                state: ownEntry(snapshot.peerConnectionStates, user.id),
-                mutedLocally: snapshot.mutedUsers[user.id] === true,
+                state: ownEntry(connectionStates, user.id),
+                mutedLocally: mutedUsers[user.id] === true,
               }}
               onOpenMenu={(event) =>
                 setMenu({ user, isSelf: false, pointer: { x: event.clientX, y: event.clientY } })
@@ -141,6 +145,21 @@ export function VoiceChannelView({ roomId, renderChat, TileMenu }: VoiceChannelV
       )}
     </div>
   );
+}
+
+/** The user's tile: the one part of the view that follows the speaking flag. */
+function OwnTile({
+  call,
+  muted,
+  deafened,
+  ...props
+}: Omit<ParticipantTileProps, 'self' | 'other'> & {
+  call: VoiceCall;
+  muted: boolean;
+  deafened: boolean;
+}) {
+  const speaking = useCallState(call, (snapshot) => snapshot.isSpeaking);
+  return <ParticipantTile {...props} self={{ muted, deafened, speaking }} />;
 }
 
 /** A tile's menu with the call's local mute and volume for another participant. */

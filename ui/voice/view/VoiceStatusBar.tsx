@@ -3,6 +3,7 @@ import { IconButton } from '../../core/widgets/IconButton';
 import { useUiText } from '../../core/i18n/uiText';
 import { useAppState } from '../../core/store/storeContext';
 import { useVoiceCall } from '../VoiceConnectionProvider';
+import { PulsingDot } from './CallPulses';
 import './VoiceChannelView.css';
 
 /** The foot of the channel sidebar while a voice channel is joined: where, and the three controls. */
@@ -29,7 +30,7 @@ export function VoiceStatusBar() {
     <section className="voice-status" aria-label="Голосовая связь">
       <div className="voice-status__where">
         <span className="voice-status__channel">
-          <span className="voice-dot" aria-hidden="true" />
+          <PulsingDot />
           <Volume2 aria-hidden="true" size={14} />
           {channelName}
         </span>
