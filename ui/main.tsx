@@ -1,16 +1,15 @@
+// First, so that reading the stored sign-in starts before the rest of the interface evaluates.
+import { storedToken } from './app/root/storedSignIn';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './app/root/AppRoot';
 import type { RootServices } from './app/root/rootServices';
 import { serviceEndpoints } from './core/service/endpoints';
 import { serviceApi } from './core/service/serviceApi';
-import { loadToken, onTokenNotSaved, setToken, TOKEN_NOT_SAVED_NOTICE } from './core/service/token';
+import { onTokenNotSaved, setToken, TOKEN_NOT_SAVED_NOTICE } from './core/service/token';
 import { useAppStore } from './app/store/appStore';
 import './core/theme/inter.css';
 import './core/theme/theme.css';
-
-// The stored token is read from protected storage while the first screen is being drawn.
-const storedToken = loadToken();
 
 // Sign-in goes on without waiting for the credential store; a token it could not keep is
 // the one thing the user has to hear about.

@@ -9,6 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@
 
 namespace {
 
+// How long the start waits for the window system to show the empty window.
+constexpr std::chrono::milliseconds kWindowExposureLimit{500};
+
 // The window's whole life. A restart the page asked for is left in `restart`, to start once
 // the engine and its profile are gone.
 int runWindow(int& argc, char* argv[], zephro::RestartRequest& restart) {
@@ -50,9 +54,12 @@ int runWindow(int& argc, char* argv[], zephro::RestartRequest& restart) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zephro/zephro.png")));
 
     // The page must go before its profile; background commands finish before anything goes.
-    std::unique_ptr<QWebEngineProfile> profile(zephro::createAppProfile(nullptr));
-    zephro::MainWindow window(state, profile.get());
-    zephro::HostPage& page = window.page();
+    std::unique_ptr<QWebEngineProfile> profile;
+    zephro::MainWindow window(state);
+    // Starting the web engine (the profile) takes seconds: the window is on screen before.
+    window.showAndWaitUntilExposed(kWindowExposureLimit);
+    profile.reset(zephro::createAppProfile(nullptr));
+    zephro::HostPage& page = window.attachPage(profile.get());
 
     const auto foregroundProbe = zephro::platform::makeForegroundWindowProbe();
     const auto credentials = zephro::platform::makeCredentialStore(
@@ -96,7 +103,6 @@ int runWindow(int& argc, char* argv[], zephro::RestartRequest& restart) {
     page.grantMediaCaptureToApp();
 
     page.load(zephro::appEntryUrl());
-    window.show();
     const int exitCode = QApplication::exec();
     blockingWork.waitForDone();
     return exitCode;

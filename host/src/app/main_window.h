@@ -2,8 +2,9 @@
 
 #include <QMainWindow>
 
+#include <chrono>
+
 class QWebEngineProfile;
-class QWebEngineView;
 
 namespace zephro_lib {
 class AppState;
@@ -14,12 +15,20 @@ namespace zephro {
 class HostPage;
 
 // The one window, "main": a web view over its whole area. Its close button hides it or ends the
-// process, as the interface's close preference says.
+// process, as the interface's close preference says. It can go on screen before its page
+// exists, so that it appears while the web engine is still starting.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(zephro_lib::AppState& state, QWebEngineProfile* profile);
+    explicit MainWindow(zephro_lib::AppState& state);
+
+    // Shows the window and lets the window system put it on screen, for at most `limit`,
+    // before the caller goes on with work that blocks the event loop.
+    void showAndWaitUntilExposed(std::chrono::milliseconds limit);
+
+    // Creates the web view and its page on `profile`; called once, before the page is used.
+    HostPage& attachPage(QWebEngineProfile* profile);
 
     HostPage& page() const { return *page_; }
 
@@ -35,8 +44,7 @@ protected:
 
 private:
     zephro_lib::AppState& state_;
-    QWebEngineView* view_;
-    HostPage* page_;
+    HostPage* page_ = nullptr;
 };
 
 }  // namespace zephro
