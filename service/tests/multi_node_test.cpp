@@ -165,12 +165,26 @@ TEST_F(MultiNode, AStoppedNodeTakesItsUsersOffline) {
     EXPECT_EQ((*offline)["status"], "offline");
 }
 
-TEST_F(MultiNode, AVoiceRoomSpansNodes) {
-    const auto alice = register_user("alice");
-    const auto bob = register_user("bob");
-    const Json server = create_server(alice);
-    join_server(server, alice, bob);
-    const std::string voice = voice_channel(server);
+// Three members of one server with a voice channel, to meet in it from either node.
+class RoomAcrossNodes : public MultiNode {
+protected:
+    void SetUp() override {
+        MultiNode::SetUp();
+        alice = register_user("alice");
+        bob = register_user("bob");
+        carol = register_user("carol");
+        server = create_server(alice);
+        join_server(server, alice, bob);
+        join_server(server, alice, carol);
+        voice = voice_channel(server);
+    }
+
+    TestUser alice, bob, carol;
+    Json server;
+    std::string voice;
+};
+
+TEST_F(RoomAcrossNodes, TwoUsersMeetTalkAndPart) {
     auto alice_gateway = gateway(alice);
     auto here = room_socket(alice, voice);  // on the first node
 
@@ -215,14 +229,7 @@ TEST_F(MultiNode, AVoiceRoomSpansNodes) {
     EXPECT_EQ((*left)["user_id"], bob.id);
 }
 
-TEST_F(MultiNode, SignallingReachesOnlyThoseInTheRoomOnAnyNode) {
-    const auto alice = register_user("alice");
-    const auto bob = register_user("bob");
-    const auto carol = register_user("carol");
-    const Json server = create_server(alice);
-    join_server(server, alice, bob);
-    join_server(server, alice, carol);
-    const std::string voice = voice_channel(server);
+TEST_F(RoomAcrossNodes, SignallingReachesOnlyThoseInTheRoomOnAnyNode) {
     auto sender = room_socket(alice, voice);  // on the first node
     auto reader = identified_on_second(bob);  // in the text channel only
     reader->send(Json{{"type", "JoinRoom"}, {"room_id", text_channel(server)}});
@@ -251,12 +258,12 @@ TEST_F(MultiNode, SignallingReachesOnlyThoseInTheRoomOnAnyNode) {
 
 // A node that dies without signing off: the others take its room sockets out once its lease
 // has run out.
-class NodeLoss : public MultiNode {
+class NodeLoss : public RoomAcrossNodes {
 protected:
     static constexpr auto node_timeout = std::chrono::seconds(3);
 
     void configure(ServiceConfig& config) override {
-        MultiNode::configure(config);
+        RoomAcrossNodes::configure(config);
         config.node_timeout = node_timeout;
     }
 
@@ -265,7 +272,7 @@ protected:
             ::kill(child_, SIGKILL);
             ::waitpid(child_, nullptr, 0);
         }
-        MultiNode::TearDown();
+        RoomAcrossNodes::TearDown();
     }
 
     // Starts a node of its own process on the same database; its port.
@@ -314,13 +321,6 @@ protected:
 };
 
 TEST_F(NodeLoss, AKilledNodesParticipantsLeaveTheRoomsOfTheOthers) {
-    const auto alice = register_user("alice");
-    const auto bob = register_user("bob");
-    const auto carol = register_user("carol");
-    const Json server = create_server(alice);
-    join_server(server, alice, bob);
-    join_server(server, alice, carol);
-    const std::string voice = voice_channel(server);
     auto here = room_socket(alice, voice);
 
     auto doomed = identified_on(start_process_node(), bob);

@@ -68,12 +68,6 @@ std::vector<std::pair<std::string, std::string>> seats_with_users(db::Statement&
     return seats;
 }
 
-std::optional<std::string> optional_text(const Json& json, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 }  // namespace
 
 Json RoomFrame::to_json() const {
