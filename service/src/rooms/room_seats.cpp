@@ -150,7 +150,7 @@ void free_seats_of_node(db::WriteTx& tx, const gateway::EventLog& events,
     for (const auto& [socket_id, user_id] : seats_with_users(q)) free_seat(tx, events, socket_id);
 }
 
-bool relay_to_other_nodes(db::WriteTx& tx, const gateway::EventLog& events,
+void relay_to_other_nodes(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& sender_socket_id, const std::string& target_user,
                           const Json& frame) {
     db::Statement q(tx.sql(),
@@ -161,9 +161,8 @@ bool relay_to_other_nodes(db::WriteTx& tx, const gateway::EventLog& events,
     q.bind(1, now_ms());
     q.bind(2, sender_socket_id);
     q.bind(3, target_user);
-    if (!q.executeStep()) return false;
+    if (!q.executeStep()) return;
     events.publish_control(tx, RoomFrame{q.getColumn(0).getString(), frame, target_user}.to_json());
-    return true;
 }
 
 }  // namespace zephro::rooms

@@ -61,9 +61,9 @@ void free_seats_of_node(db::WriteTx& tx, const gateway::EventLog& events,
                         const std::string& node_id);
 
 // Sends a signalling frame to the target's sockets on other nodes when the sender's socket
-// still has its seat and the target has one in the same room on a live node; false when
-// there is nobody to send it to.
-bool relay_to_other_nodes(db::WriteTx& tx, const gateway::EventLog& events,
+// still has its seat and the target has one in the same room on a live node; otherwise
+// there is nobody to send it to and nothing is written.
+void relay_to_other_nodes(db::WriteTx& tx, const gateway::EventLog& events,
                           const std::string& sender_socket_id, const std::string& target_user,
                           const Json& frame);
 
