@@ -37,7 +37,7 @@ TEST(CommandLine, ReadsEveryOption) {
     const auto config =
         parse_ok({"--listen", "[::1]:0", "--data", "/srv/z", "--node-url", "https://a.example/",
                   "--peer", "http://b:3002", "--peer", "http://c:3003//", "--allow-origin",
-                  "http://127.0.0.1:4173", "--password-hash-cost", "test"});
+                  "http://127.0.0.1:4173", "--password-hash-cost", "test", "--node-timeout", "7"});
     EXPECT_EQ(config.listen_host, "::1");
     EXPECT_EQ(config.listen_port, 0);
     EXPECT_EQ(config.data_dir, "/srv/z");
@@ -45,6 +45,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(config.peers, (std::vector<std::string>{"http://b:3002", "http://c:3003"}));
     EXPECT_EQ(config.allowed_origins.back(), "http://127.0.0.1:4173");
     EXPECT_EQ(config.password_hash_cost, PasswordHashCost::test);
+    EXPECT_EQ(config.node_timeout, std::chrono::seconds(7));
 }
 
 TEST(CommandLine, RefusesBadFlagsWithAClearMessage) {
@@ -63,6 +64,8 @@ TEST(CommandLine, RefusesBadFlagsWithAClearMessage) {
         {{"--allow-origin", "nonsense"}, "--allow-origin needs an origin"},
         {{"--password-hash-cost", "fast"}, "--password-hash-cost is"},
         {{"--updates-dir", ""}, "--updates-dir needs a directory"},
+        {{"--node-timeout", "0"}, "--node-timeout needs a whole number of seconds from 1"},
+        {{"--node-timeout", "99999"}, "--node-timeout needs a whole number of seconds from 1"},
         {{"--livekit-url", "livekit.local:7880"}, "--livekit-url needs a ws://"},
         {{"--livekit-url", "wss://lk", "--livekit-key", "k"}, "needs --livekit-url, --livekit-key"},
         {{"--livekit-key", "k", "--livekit-secret", "s"}, "needs --livekit-url, --livekit-key"},

@@ -1,6 +1,16 @@
 // Several service processes on one data directory, as the client's failover expects.
 #include "support/service_fixture.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+extern char** environ;
+
 namespace zephro::testing {
 namespace {
 
@@ -25,7 +35,11 @@ protected:
     }
 
     std::unique_ptr<WsClient> identified_on_second(const TestUser& user) {
-        auto socket = std::make_unique<WsClient>(second->port());
+        return identified_on(second->port(), user);
+    }
+
+    static std::unique_ptr<WsClient> identified_on(std::uint16_t port, const TestUser& user) {
+        auto socket = std::make_unique<WsClient>(port);
         socket->send(Json{{"type", "Identify"}, {"token", user.token}});
         if (!socket->receive_type("Identified")) throw std::runtime_error("not identified");
         return socket;
@@ -114,6 +128,7 @@ TEST_F(MultiNode, AKickOnOneNodeEmptiesTheRoomsOfTheOther) {
     join_server(server, owner, member);
     join_server(server, owner, other);
     const std::string voice = voice_channel(server);
+    auto across = room_socket(owner, voice);  // on the first node
     auto staying = identified_on_second(other);
     staying->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
     ASSERT_TRUE(staying->receive_type("RoomUsers"));
@@ -125,9 +140,11 @@ TEST_F(MultiNode, AKickOnOneNodeEmptiesTheRoomsOfTheOther) {
         post("/api/servers/" + server["id"].get<std::string>() + "/members/" + member.id + "/kick",
              Json::object(), owner);  // on the first node
     ASSERT_EQ(kick.status, 200);
-    const auto left = staying->receive_type("UserLeft");
-    ASSERT_TRUE(left);
-    EXPECT_EQ((*left)["user_id"], member.id);
+    for (auto* socket : {staying.get(), across.get()}) {
+        const auto left = socket->receive_type("UserLeft");
+        ASSERT_TRUE(left);
+        EXPECT_EQ((*left)["user_id"], member.id);
+    }
     leaving->send(Json{{"type", "Offer"}, {"target", other.id}, {"sdp", "v=0"}});
     EXPECT_TRUE(leaving->receive_type("Error"));
 }
@@ -146,6 +163,182 @@ TEST_F(MultiNode, AStoppedNodeTakesItsUsersOffline) {
     ASSERT_TRUE(offline);
     EXPECT_EQ((*offline)["user_id"], member.id);
     EXPECT_EQ((*offline)["status"], "offline");
+}
+
+// Three members of one server with a voice channel, to meet in it from either node.
+class RoomAcrossNodes : public MultiNode {
+protected:
+    void SetUp() override {
+        MultiNode::SetUp();
+        alice = register_user("alice");
+        bob = register_user("bob");
+        carol = register_user("carol");
+        server = create_server(alice);
+        join_server(server, alice, bob);
+        join_server(server, alice, carol);
+        voice = voice_channel(server);
+    }
+
+    TestUser alice, bob, carol;
+    Json server;
+    std::string voice;
+};
+
+TEST_F(RoomAcrossNodes, TwoUsersMeetTalkAndPart) {
+    auto alice_gateway = gateway(alice);
+    auto here = room_socket(alice, voice);  // on the first node
+
+    auto there = identified_on_second(bob);
+    there->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
+    const auto users = there->receive_type("RoomUsers");
+    ASSERT_TRUE(users);
+    EXPECT_EQ((*users)["users"],
+              Json::array({Json{
+                  {"id", alice.id}, {"name", "alice"}, {"avatar", ""}, {"avatar_frame", ""}}}));
+    const auto joined = here->receive_type("UserJoined");
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(*joined, (Json{{"type", "UserJoined"},
+                             {"user_id", bob.id},
+                             {"name", "bob"},
+                             {"avatar", ""},
+                             {"avatar_frame", ""}}));
+
+    // An offer larger than any notification payload; the sender is who the socket is.
+    const std::string sdp = "v=0\r\n" + std::string(12000, 'o');
+    there->send(Json{{"type", "Offer"}, {"target", alice.id}, {"sender", "forged"}, {"sdp", sdp}});
+    const auto offer = here->receive_type("Offer");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(*offer, (Json{{"type", "Offer"}, {"sender", bob.id}, {"sdp", sdp}}));
+    here->send(Json{{"type", "Answer"}, {"target", bob.id}, {"sdp", "v=0 answer"}});
+    const auto answer = there->receive_type("Answer");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, (Json{{"type", "Answer"}, {"sender", alice.id}, {"sdp", "v=0 answer"}}));
+    const std::string candidate = R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host"})";
+    here->send(Json{{"type", "IceCandidate"}, {"target", bob.id}, {"candidate", candidate}});
+    EXPECT_EQ((*there->receive_type("IceCandidate"))["candidate"], candidate);
+
+    there->send(Json{{"type", "ChatMessage"}, {"text", "слышно?"}});
+    const auto chat = alice_gateway->receive_type("ChatMessage");
+    ASSERT_TRUE(chat);
+    EXPECT_EQ((*chat)["text"], "слышно?");
+    EXPECT_EQ((*chat)["user_id"], bob.id);
+
+    there->send(Json{{"type", "LeaveRoom"}});
+    const auto left = here->receive_type("UserLeft");
+    ASSERT_TRUE(left);
+    EXPECT_EQ((*left)["user_id"], bob.id);
+}
+
+TEST_F(RoomAcrossNodes, SignallingReachesOnlyThoseInTheRoomOnAnyNode) {
+    auto sender = room_socket(alice, voice);  // on the first node
+    auto reader = identified_on_second(bob);  // in the text channel only
+    reader->send(Json{{"type", "JoinRoom"}, {"room_id", text_channel(server)}});
+    ASSERT_TRUE(reader->receive_type("RoomUsers"));
+    auto listener = identified_on_second(carol);
+    listener->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
+    ASSERT_TRUE(listener->receive_type("RoomUsers"));
+    ASSERT_TRUE(sender->receive_type("UserJoined"));
+
+    // Frames of one socket are handled in order: once carol has hers, bob's was refused.
+    sender->send(Json{{"type", "Offer"}, {"target", bob.id}, {"sdp", "to bob"}});
+    sender->send(Json{{"type", "Offer"}, {"target", "nobody"}, {"sdp", "to nobody"}});
+    sender->send(Json{{"type", "Offer"}, {"target", carol.id}, {"sdp", "to carol"}});
+    const auto offer = listener->receive_type("Offer");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ((*offer)["sdp"], "to carol");
+    for (const auto& frame : reader->drain(150ms)) EXPECT_NE(frame["type"], "Offer");
+    for (const auto& frame : sender->drain(50ms)) EXPECT_NE(frame["type"], "Error");
+
+    // Once carol has left, signalling no longer reaches her.
+    listener->send(Json{{"type", "LeaveRoom"}});
+    ASSERT_TRUE(sender->receive_type("UserLeft"));
+    sender->send(Json{{"type", "Offer"}, {"target", carol.id}, {"sdp", "too late"}});
+    for (const auto& frame : listener->drain(300ms)) EXPECT_NE(frame["type"], "Offer");
+}
+
+// A node that dies without signing off: the others take its room sockets out once its lease
+// has run out.
+class NodeLoss : public RoomAcrossNodes {
+protected:
+    static constexpr auto node_timeout = std::chrono::seconds(3);
+
+    void configure(ServiceConfig& config) override {
+        RoomAcrossNodes::configure(config);
+        config.node_timeout = node_timeout;
+    }
+
+    void TearDown() override {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        RoomAcrossNodes::TearDown();
+    }
+
+    // Starts a node of its own process on the same database; its port.
+    std::uint16_t start_process_node() {
+        const ServiceConfig config = base_config();
+        std::vector<std::string> args = {ZEPHRO_SERVICE_BINARY, "--listen", "127.0.0.1:0",
+                                         "--node-timeout", std::to_string(node_timeout.count())};
+        if (testing_on_postgresql()) {
+            args.insert(args.end(), {"--database", config.database_url});
+        } else {
+            args.insert(args.end(), {"--data", config.data_dir.string()});
+        }
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const int spawned = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
+        // "zephro-service: listening on http://127.0.0.1:PORT (…)"
+        FILE* output = ::fdopen(out[0], "r");
+        char line[512] = {};
+        const bool read = std::fgets(line, sizeof line, output) != nullptr;
+        std::fclose(output);
+        std::smatch port;
+        const std::string text = line;
+        if (!read || !std::regex_search(text, port, std::regex(R"(127\.0\.0\.1:(\d+))"))) {
+            throw std::runtime_error("the node did not start: " + text);
+        }
+        return static_cast<std::uint16_t>(std::stoi(port[1]));
+    }
+
+    void kill_process_node() {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+
+    pid_t child_ = -1;
+};
+
+TEST_F(NodeLoss, AKilledNodesParticipantsLeaveTheRoomsOfTheOthers) {
+    auto here = room_socket(alice, voice);
+
+    auto doomed = identified_on(start_process_node(), bob);
+    doomed->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
+    ASSERT_TRUE(doomed->receive_type("RoomUsers"));
+    ASSERT_TRUE(here->receive_type("UserJoined"));
+
+    kill_process_node();
+    // The lease runs out within the time-out, and the next round of this node notices.
+    const auto left = here->receive_type("UserLeft", 2 * node_timeout + 2s);
+    ASSERT_TRUE(left);
+    EXPECT_EQ((*left)["user_id"], bob.id);
+    auto later = identified_socket(carol);
+    later->send(Json{{"type", "JoinRoom"}, {"room_id", voice}});
+    const auto users = later->receive_type("RoomUsers");
+    ASSERT_TRUE(users);
+    ASSERT_EQ((*users)["users"].size(), 1u);
+    EXPECT_EQ((*users)["users"][0]["id"], alice.id);
 }
 
 }  // namespace

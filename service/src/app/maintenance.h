@@ -12,13 +12,13 @@
 
 namespace zephro::app {
 
-// This node's heartbeat, the clean-up of nodes that stopped without saying so (their users
-// go offline and leave voice) and the sweep of expired sign-in tokens (their sockets close).
-// Runs on its own thread.
+// This node's heartbeat, which renews its lease, the clean-up of nodes whose lease ran out
+// (their users go offline and leave voice and rooms) and the sweep of expired sign-in tokens
+// (their sockets close). Runs on its own thread.
 class Maintenance {
 public:
     Maintenance(db::Database& database, const gateway::EventLog& events, std::string node_id,
-                std::chrono::milliseconds session_lifetime);
+                std::chrono::milliseconds node_timeout, std::chrono::milliseconds session_lifetime);
     ~Maintenance();
 
     // Registers this node; then a round every heartbeat period and a token sweep every
@@ -34,6 +34,8 @@ private:
     std::unique_ptr<db::Connection> connection_;
     const gateway::EventLog& events_;
     std::string node_id_;
+    std::chrono::milliseconds lease_;
+    std::chrono::milliseconds heartbeat_;
     std::chrono::milliseconds session_lifetime_;
     std::mutex mutex_;
     std::condition_variable wake_;

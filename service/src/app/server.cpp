@@ -15,6 +15,7 @@
 #include "gateway/socket_session.h"
 #include "http/http_server.h"
 #include "rooms/room_registry.h"
+#include "rooms/room_seats.h"
 
 #include <unistd.h>
 
@@ -98,8 +99,8 @@ std::optional<std::string> Server::start() {
         newest_event = gateway::EventLog::latest_event_id(connection->sql());
         p.pool = std::make_unique<db::WorkerPool>(p.database, config_.database_workers,
                                                   max_queued_database_tasks);
-        p.maintenance = std::make_unique<Maintenance>(p.database, p.events, p.node_id,
-                                                      config_.session_lifetime);
+        p.maintenance = std::make_unique<Maintenance>(
+            p.database, p.events, p.node_id, config_.node_timeout, config_.session_lifetime);
         p.tailer = std::make_unique<gateway::EventTailer>(
             p.database,
             [&p](std::vector<gateway::EventLog::Event> events) {
@@ -111,13 +112,17 @@ std::optional<std::string> Server::start() {
     }
     p.hasher = std::make_unique<auth::PasswordHasher>(
         config_.password_hash_cost, config_.max_concurrent_hashes, max_waiting_hashes_per_lane);
-    p.hub = std::make_unique<gateway::Hub>(newest_event, [&p](const std::string& instruction) {
-        if (const auto eviction = rooms::RoomEviction::parse(instruction)) {
-            p.rooms.evict(*eviction);
-        } else if (const auto ended = auth::EndedSessions::parse(instruction)) {
-            p.sockets->sockets_by_token.close(*ended);
-        }
-    });
+    p.hub = std::make_unique<gateway::Hub>(
+        newest_event, [&p](std::int64_t event_id, const std::string& instruction) {
+            // Room frames first: signalling makes up most of these.
+            if (const auto frame = rooms::RoomFrame::parse(instruction)) {
+                p.rooms.deliver(event_id, *frame);
+            } else if (const auto eviction = rooms::RoomEviction::parse(instruction)) {
+                p.rooms.evict(*eviction);
+            } else if (const auto ended = auth::EndedSessions::parse(instruction)) {
+                p.sockets->sockets_by_token.close(*ended);
+            }
+        });
 
     http::ServerHooks hooks;
     hooks.on_request = [&p](http::Request request, std::function<void(http::Response)> reply) {

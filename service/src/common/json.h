@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace zephro {
@@ -13,6 +14,13 @@ using Json = nlohmann::ordered_json;
 // Serialises without ever throwing (text that is not valid UTF-8 is replaced).
 inline std::string to_text(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The text under `key` of an object; none when it is missing or not a text.
+inline std::optional<std::string> optional_text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
 }
 
 }  // namespace zephro

@@ -19,6 +19,8 @@ std::filesystem::path default_data_dir(const EnvLookup& env) {
            "zephro-service";
 }
 
+constexpr std::size_t max_node_timeout_seconds = 3600;
+
 std::optional<std::size_t> parse_positive(const std::string& text) {
     std::size_t number = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -109,6 +111,8 @@ std::string usage_text() {
            "  --max-connections-per-address N   open connections from one address (128)\n"
            "  --registrations-per-hour N        new accounts from one address (60)\n"
            "  --messages-per-second N           messages a user may send (5; bursts of 20)\n"
+           "  --node-timeout SECONDS            silence after which the other nodes take a\n"
+           "                                    node for dead (20)\n"
            "  --updates-dir DIR       serve /updates/latest.json and the packages it names\n"
            "  --livekit-url URL       LiveKit media server for voice (ws://, wss://, http://,\n"
            "                          https://); needs --livekit-key and a secret\n"
@@ -217,6 +221,15 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
                 config.messages_burst =
                     std::max(config.messages_burst, static_cast<double>(*number));
             }
+        } else if (flag == "--node-timeout") {
+            const auto text = value();
+            const auto seconds = text ? parse_positive(*text) : std::nullopt;
+            if (!seconds || *seconds > max_node_timeout_seconds) {
+                return CommandLineError{
+                    "--node-timeout needs a whole number of seconds from 1 to " +
+                    std::to_string(max_node_timeout_seconds)};
+            }
+            config.node_timeout = std::chrono::seconds(*seconds);
         } else if (flag == "--password-hash-cost") {
             const auto text = value();
             if (text == "interactive") {

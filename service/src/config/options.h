@@ -41,6 +41,9 @@ struct ServiceConfig {
     PasswordHashCost password_hash_cost = PasswordHashCost::interactive;
     std::optional<std::filesystem::path> updates_dir;  // serves /updates/ when set
     std::optional<MediaServerConfig> media_server;     // voice through LiveKit when set
+    // How long a node may go without renewing its lease before the others take it for dead
+    // (its users go offline and leave voice and rooms).
+    std::chrono::milliseconds node_timeout = std::chrono::seconds(20);
 
     // Limits and sizes; not command-line options.
     std::size_t max_body_bytes = 2 * 1024 * 1024;  // signed-in routes that carry pictures

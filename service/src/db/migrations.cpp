@@ -9,7 +9,7 @@ namespace zephro::db {
 namespace {
 
 // Append new migrations at the end; never edit one that has shipped.
-constexpr std::array<const char*, 3> migrations = {
+constexpr std::array<const char*, 4> migrations = {
     R"sql(
 CREATE TABLE users (
     id TEXT PRIMARY KEY,
@@ -234,6 +234,25 @@ CREATE TABLE images (
     bytes BLOB NOT NULL,
     created_at INTEGER NOT NULL
 );
+)sql",
+    R"sql(
+-- Each node renews its lease with every heartbeat; a node past its lease is taken for dead.
+ALTER TABLE nodes ADD COLUMN lease_until INTEGER NOT NULL DEFAULT 0;
+UPDATE nodes SET lease_until = heartbeat_at + 20000;
+
+-- Room sockets in voice rooms, on whichever node holds them: who a joiner is told is there,
+-- whom signalling may reach across nodes, and who leaves when a node dies.
+CREATE TABLE room_seats (
+    socket_id TEXT PRIMARY KEY,
+    room_id TEXT NOT NULL REFERENCES channels (id) ON DELETE CASCADE,
+    server_id TEXT NOT NULL,
+    user_id TEXT NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    node_id TEXT NOT NULL,
+    joined_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX room_seats_room ON room_seats (room_id, user_id);
+CREATE INDEX room_seats_server ON room_seats (server_id, user_id);
+CREATE INDEX room_seats_node ON room_seats (node_id);
 )sql",
 };
 

@@ -55,11 +55,11 @@ Json server_members_json(db::Session& sql, const std::string& server_id) {
                     "SELECT m.user_id, m.role, m.nick, m.color, m.timeout_until, u.nickname, "
                     "u.avatar, u.avatar_frame, u.status, u.activity, u.custom_status, "
                     "EXISTS (SELECT 1 FROM presence p JOIN nodes n ON n.id = p.node_id "
-                    "WHERE p.user_id = m.user_id AND n.heartbeat_at >= ?2) "
+                    "WHERE p.user_id = m.user_id AND n.lease_until >= ?2) "
                     "FROM members m JOIN users u ON u.id = m.user_id "
                     "WHERE m.server_id = ?1 ORDER BY m.joined_at, m.user_id");
     q.bind(1, server_id);
-    q.bind(2, now - node_timeout_ms);
+    q.bind(2, now);
     Json members = Json::array();
     while (q.executeStep()) {
         const std::string id = q.getColumn(0).getString();

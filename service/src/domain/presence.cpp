@@ -38,9 +38,9 @@ std::vector<std::string> presence_audience(db::Session& sql, const std::string& 
 bool is_online(db::Session& sql, const std::string& user_id) {
     db::Statement q(sql,
                     "SELECT 1 FROM presence p JOIN nodes n ON n.id = p.node_id "
-                    "WHERE p.user_id = ? AND n.heartbeat_at >= ? LIMIT 1");
+                    "WHERE p.user_id = ? AND n.lease_until >= ? LIMIT 1");
     q.bind(1, user_id);
-    q.bind(2, now_ms() - node_timeout_ms);
+    q.bind(2, now_ms());
     return q.executeStep();
 }
 

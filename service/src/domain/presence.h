@@ -12,11 +12,6 @@
 
 namespace zephro {
 
-// Every service process writes a heartbeat; one silent for longer than the time-out is taken
-// for dead and its connections are cleaned up by the others.
-constexpr std::int64_t node_heartbeat_ms = 5000;
-constexpr std::int64_t node_timeout_ms = 20000;
-
 // Friends and co-members of a user, without the user.
 std::vector<std::string> presence_audience(db::Session& sql, const std::string& user_id);
 

@@ -6,6 +6,7 @@
 #include "common/json.h"
 #include "db/statement.h"
 #include "domain/voice.h"
+#include "rooms/room_seats.h"
 
 namespace zephro {
 
@@ -42,6 +43,7 @@ void remove_member(db::WriteTx& tx, const gateway::EventLog& events, const std::
 void evict_from_rooms(db::WriteTx& tx, const gateway::EventLog& events,
                       const rooms::RoomEviction& eviction) {
     events.publish_control(tx, eviction.to_json());
+    rooms::free_evicted_seats(tx, events, eviction);
 }
 
 ChannelRecord create_channel(db::Session& sql, const std::string& server_id,

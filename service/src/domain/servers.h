@@ -24,7 +24,8 @@ void add_member(db::Session& sql, const std::string& server_id, const std::strin
 void remove_member(db::WriteTx& tx, const gateway::EventLog& events, const std::string& server_id,
                    const std::string& user_id);
 
-// Has every service process take the named sockets out of their rooms.
+// Has every service process take the named sockets out of their rooms; those who leave a
+// voice room that way are announced to the others in it.
 void evict_from_rooms(db::WriteTx& tx, const gateway::EventLog& events,
                       const rooms::RoomEviction& eviction);
 

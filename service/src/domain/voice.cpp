@@ -148,9 +148,9 @@ Json global_voice_state(db::Session& sql, const std::string& user_id) {
                     "JOIN channels c ON c.id = v.room_id "
                     "JOIN members m ON m.server_id = c.server_id AND m.user_id = ? "
                     "JOIN users u ON u.id = v.user_id "
-                    "JOIN nodes n ON n.id = v.node_id AND n.heartbeat_at >= ?");
+                    "JOIN nodes n ON n.id = v.node_id AND n.lease_until >= ?");
     q.bind(1, user_id);
-    q.bind(2, now_ms() - node_timeout_ms);
+    q.bind(2, now_ms());
     Json states = Json::array();
     while (q.executeStep()) {
         states.push_back(Json{{"user_id", q.getColumn(0).getString()},

@@ -50,7 +50,7 @@ void Hub::dispatch(const std::vector<EventLog::Event>& events) {
         if (event.id <= dispatched_) continue;
         dispatched_ = event.id;
         if (event.control) {
-            on_control_(event.frame);
+            on_control_(event.id, event.frame);
             continue;
         }
         for (const auto& user : event.audience) {

@@ -16,7 +16,8 @@ namespace zephro::gateway {
 // to `on_control`. Lives on the I/O thread.
 class Hub {
 public:
-    using ControlHandler = std::function<void(const std::string& instruction)>;
+    using ControlHandler =
+        std::function<void(std::int64_t event_id, const std::string& instruction)>;
 
     Hub(std::int64_t start_after_event, ControlHandler on_control)
         : dispatched_(start_after_event), on_control_(std::move(on_control)) {}

@@ -83,9 +83,8 @@ bool SocketSession::handle(const std::string& type, const JsonReader& frame) {
     if (type == "ChatMessage" || type == "EditMessage" || type == "DeleteMessage") {
         return chat(type, frame);
     }
-    if (type == "Offer" || type == "Answer" || type == "IceCandidate") {
-        relay(type, frame);
-    } else if (type == "Identify") {
+    if (type == "Offer" || type == "Answer" || type == "IceCandidate") return relay(type, frame);
+    if (type == "Identify") {
         send_error("Соединение уже идентифицировано");
     } else {
         send_error("Неизвестный тип сообщения: " + type);
@@ -312,11 +311,19 @@ bool SocketSession::join_room(const JsonReader& frame) {
                 if (voice && timed_out(membership->timeout_until, now)) {
                     return deny("VoiceDenied", timeout_notice(membership->timeout_until, now));
                 }
+                if (leaving_voice) rooms::free_seat(tx, context_.events, connection_id_);
                 if (voice) {
                     join_voice(tx, context_.events, *channel, user_id, context_.node_id,
                                connection_id_);
                 } else if (leaving_voice) {
                     leave_voice(tx, context_.events, user_id, connection_id_);
+                }
+                // Text rooms do not list their readers.
+                rooms::SeatTaken seat{Json::array()};
+                if (voice) {
+                    seat = rooms::take_seat(
+                        tx, context_.events,
+                        {connection_id_, room_id, channel->server_id, user_id, context_.node_id});
                 }
                 const auto user = find_user(sql, user_id);
                 std::optional<std::string> token;
@@ -326,7 +333,8 @@ bool SocketSession::join_room(const JsonReader& frame) {
                         {room_id, user->id, user->nickname, user->avatar, user->avatar_frame},
                         now / 1000);
                 }
-                return [this, room_id, server_id = channel->server_id, voice, token, user = *user] {
+                return [this, room_id, server_id = channel->server_id, voice, token,
+                        seat = std::move(seat)] {
                     if (room_) context_.rooms.leave(room_->id, socket_.get());
                     if (subscribed_) {
                         // From now on a room socket: gateway events go to the gateway socket.
@@ -340,13 +348,13 @@ bool SocketSession::join_room(const JsonReader& frame) {
                                   {"url", context_.media_server->url},
                                   {"token", *token}});
                     }
+                    send(Json{{"type", "RoomUsers"}, {"users", seat.room_users}});
                     auto evicted = [weak = weak_from_this()] {
                         if (auto self = weak.lock()) self->room_.reset();
                     };
-                    context_.rooms.join(
-                        room_id, server_id, voice,
-                        rooms::Participant{socket_, user.id, user.nickname, user.avatar,
-                                           user.avatar_frame, std::move(evicted)});
+                    context_.rooms.join(room_id, server_id, voice,
+                                        rooms::Participant{socket_, user_->id, seat.seen_up_to,
+                                                           std::move(evicted)});
                 };
             });
         },
@@ -363,6 +371,7 @@ bool SocketSession::leave_room() {
     return on_database(
         [this, user_id](db::Connection& db) -> IoStep {
             db.write([&](db::WriteTx& tx) {
+                rooms::free_seat(tx, context_.events, connection_id_);
                 leave_voice(tx, context_.events, user_id, connection_id_);
             });
             return nullptr;
@@ -370,15 +379,29 @@ bool SocketSession::leave_room() {
         [](const std::string&) -> IoStep { return nullptr; });
 }
 
-void SocketSession::relay(const std::string& type, const JsonReader& frame) {
-    if (!room_) return send_error("Сначала войдите в комнату");
+bool SocketSession::relay(const std::string& type, const JsonReader& frame) {
+    if (!room_) {
+        send_error("Сначала войдите в комнату");
+        return false;
+    }
     const std::string target = frame.required_string("target");
     const char* payload_field = type == "IceCandidate" ? "candidate" : "sdp";
-    const std::string payload = frame.required_string(payload_field);
     // The sender is always the identified user, whatever the frame claims.
-    context_.rooms.relay(
-        room_->id, socket_.get(), target,
-        to_text(Json{{"type", type}, {"sender", user_->id}, {payload_field, payload}}));
+    Json relayed{{"type", type},
+                 {"sender", user_->id},
+                 {payload_field, frame.required_string(payload_field)}};
+    const auto local = context_.rooms.relay(room_->id, socket_.get(), target, to_text(relayed));
+    if (local != rooms::RoomRegistry::Relayed::target_elsewhere || !room_->voice) return false;
+    // Not on this node: the target's node, if it holds a seat in the room, picks it up from
+    // the stream. Nobody to send it to is no answer at all, as for a target here.
+    return on_database(
+        [this, target, relayed = std::move(relayed)](db::Connection& db) -> IoStep {
+            db.write([&](db::WriteTx& tx) {
+                rooms::relay_to_other_nodes(tx, context_.events, connection_id_, target, relayed);
+            });
+            return nullptr;
+        },
+        [](const std::string&) -> IoStep { return nullptr; });
 }
 
 bool SocketSession::chat(const std::string& type, const JsonReader& frame) {
@@ -434,7 +457,10 @@ void SocketSession::cleanup() {
     const bool queued =
         context_.pool.submit([self = shared_from_this(), in_voice, user_id](db::Connection& db) {
             db.write([&](db::WriteTx& tx) {
-                if (in_voice) leave_voice(tx, self->context_.events, user_id, self->connection_id_);
+                if (in_voice) {
+                    rooms::free_seat(tx, self->context_.events, self->connection_id_);
+                    leave_voice(tx, self->context_.events, user_id, self->connection_id_);
+                }
                 detach_presence(tx, self->context_.events, self->connection_id_);
             });
         });

@@ -10,6 +10,7 @@
 #include "gateway/session_sockets.h"
 #include "http/http_server.h"
 #include "rooms/room_registry.h"
+#include "rooms/room_seats.h"
 
 #include <chrono>
 #include <cstdint>
@@ -79,7 +80,7 @@ private:
     bool typing(const JsonReader& frame);
     bool join_room(const JsonReader& frame);
     bool leave_room();
-    void relay(const std::string& type, const JsonReader& frame);
+    bool relay(const std::string& type, const JsonReader& frame);
     bool chat(const std::string& type, const JsonReader& frame);
 
     void send(const Json& frame);

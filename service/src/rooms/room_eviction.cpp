@@ -6,12 +6,6 @@ namespace {
 
 constexpr const char* eviction_type = "EvictFromRooms";
 
-std::optional<std::string> optional_text(const Json& json, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 }  // namespace
 
 Json RoomEviction::to_json() const {

@@ -1,76 +1,23 @@
 #include "rooms/room_registry.h"
 
 #include <algorithm>
-#include <set>
 
 namespace zephro::rooms {
-
-namespace {
-
-Json user_entry(const Participant& p) {
-    return Json{{"id", p.user_id},
-                {"name", p.name},
-                {"avatar", p.avatar},
-                {"avatar_frame", p.avatar_frame}};
-}
-
-}  // namespace
-
-bool RoomRegistry::Room::has_user(const std::string& user_id) const {
-    return std::any_of(participants.begin(), participants.end(),
-                       [&](const Participant& p) { return p.user_id == user_id; });
-}
-
-void RoomRegistry::Room::broadcast(const std::string& frame, const std::string& except_user) const {
-    for (const auto& p : participants) {
-        if (p.user_id != except_user) p.socket->send(frame);
-    }
-}
-
-void RoomRegistry::Room::announce_if_gone(const std::string& user_id) const {
-    if (voice && !has_user(user_id)) {
-        broadcast(to_text(Json{{"type", "UserLeft"}, {"user_id", user_id}}), user_id);
-    }
-}
 
 void RoomRegistry::join(const std::string& room_id, const std::string& server_id, bool voice,
                         Participant participant) {
     Room& room = rooms_[room_id];
     room.server_id = server_id;
     room.voice = voice;
-    Json users = Json::array();
-    if (voice) {
-        std::set<std::string> listed;
-        for (const auto& p : room.participants) {
-            if (p.user_id != participant.user_id && listed.insert(p.user_id).second) {
-                users.push_back(user_entry(p));
-            }
-        }
-    }
-    participant.socket->send(to_text(Json{{"type", "RoomUsers"}, {"users", std::move(users)}}));
-    const bool newcomer = !room.has_user(participant.user_id);
-    if (voice && newcomer) {
-        Json joined = user_entry(participant);
-        joined.erase("id");
-        Json event{{"type", "UserJoined"}, {"user_id", participant.user_id}};
-        event.update(joined);
-        room.broadcast(to_text(event), participant.user_id);
-    }
     room.participants.push_back(std::move(participant));
 }
 
 void RoomRegistry::leave(const std::string& room_id, const http::WsConnection* socket) {
     const auto it = rooms_.find(room_id);
     if (it == rooms_.end()) return;
-    Room& room = it->second;
-    const auto found =
-        std::find_if(room.participants.begin(), room.participants.end(),
-                     [socket](const Participant& p) { return p.socket.get() == socket; });
-    if (found == room.participants.end()) return;
-    const std::string user_id = found->user_id;
-    room.participants.erase(found);
-    room.announce_if_gone(user_id);
-    if (room.participants.empty()) rooms_.erase(it);
+    auto& list = it->second.participants;
+    std::erase_if(list, [socket](const Participant& p) { return p.socket.get() == socket; });
+    if (list.empty()) rooms_.erase(it);
 }
 
 void RoomRegistry::evict(const RoomEviction& eviction) {
@@ -94,33 +41,43 @@ void RoomRegistry::evict(const RoomEviction& eviction) {
         std::vector<Participant> gone(std::make_move_iterator(kept),
                                       std::make_move_iterator(list.end()));
         list.erase(kept, list.end());
-        std::set<std::string> users;
         for (const auto& p : gone) {
-            users.insert(p.user_id);
             if (p.on_evicted) p.on_evicted();
         }
-        for (const auto& user : users) room.announce_if_gone(user);
-        it = room.participants.empty() ? rooms_.erase(it) : std::next(it);
+        it = list.empty() ? rooms_.erase(it) : std::next(it);
     }
 }
 
-bool RoomRegistry::relay(const std::string& room_id, const http::WsConnection* from,
-                         const std::string& target_user, const std::string& frame) {
+void RoomRegistry::deliver(std::int64_t event_id, const RoomFrame& frame) {
+    const auto it = rooms_.find(frame.room_id);
+    if (it == rooms_.end()) return;
+    const std::string text = to_text(frame.frame);
+    for (const auto& p : it->second.participants) {
+        if (event_id <= p.seen_up_to || p.user_id == frame.except_user) continue;
+        if (frame.target && p.user_id != *frame.target) continue;
+        p.socket->send(text);
+    }
+}
+
+RoomRegistry::Relayed RoomRegistry::relay(const std::string& room_id,
+                                          const http::WsConnection* from,
+                                          const std::string& target_user,
+                                          const std::string& frame) {
     const auto it = rooms_.find(room_id);
-    if (it == rooms_.end()) return false;
+    if (it == rooms_.end()) return Relayed::sender_outside;
     const auto& participants = it->second.participants;
     const bool sender_inside =
         std::any_of(participants.begin(), participants.end(),
                     [from](const Participant& p) { return p.socket.get() == from; });
-    if (!sender_inside) return false;
+    if (!sender_inside) return Relayed::sender_outside;
     bool delivered = false;
-    for (const auto& p : it->second.participants) {
+    for (const auto& p : participants) {
         if (p.user_id == target_user && p.socket.get() != from) {
             p.socket->send(frame);
             delivered = true;
         }
     }
-    return delivered;
+    return delivered ? Relayed::delivered : Relayed::target_elsewhere;
 }
 
 }  // namespace zephro::rooms

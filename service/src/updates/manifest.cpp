@@ -48,12 +48,6 @@ bool looks_like_signature(const std::string& text) {
            text.find("\ntrusted comment:") != std::string::npos;
 }
 
-std::optional<std::string> optional_text(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 struct Source {
     Json json;
     std::filesystem::path file;
