@@ -109,6 +109,8 @@ std::string usage_text() {
            "  --max-connections-per-address N   open connections from one address (128)\n"
            "  --registrations-per-hour N        new accounts from one address (60)\n"
            "  --messages-per-second N           messages a user may send (5; bursts of 20)\n"
+           "  --writes-per-commit N             writes arriving together that may share one\n"
+           "                                    commit (256; 1 commits each on its own)\n"
            "  --updates-dir DIR       serve /updates/latest.json and the packages it names\n"
            "  --livekit-url URL       LiveKit media server for voice (ws://, wss://, http://,\n"
            "                          https://); needs --livekit-key and a secret\n"
@@ -202,7 +204,7 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
             if (!text || text->empty()) return CommandLineError{flag + " needs a value"};
             (flag == "--livekit-key" ? media.api_key : media.api_secret) = *text;
         } else if (flag == "--max-connections-per-address" || flag == "--registrations-per-hour" ||
-                   flag == "--messages-per-second") {
+                   flag == "--messages-per-second" || flag == "--writes-per-commit") {
             const auto text = value();
             const auto number = text ? parse_positive(*text) : std::nullopt;
             if (!number) return CommandLineError{flag + " needs a positive whole number"};
@@ -212,6 +214,8 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
                 config.registrations_per_second = static_cast<double>(*number) / 3600;
                 config.registrations_burst =
                     std::max(config.registrations_burst, static_cast<double>(*number));
+            } else if (flag == "--writes-per-commit") {
+                config.writes_per_commit = *number;
             } else {
                 config.messages_per_second = static_cast<double>(*number);
                 config.messages_burst =

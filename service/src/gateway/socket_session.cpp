@@ -106,23 +106,50 @@ bool SocketSession::on_database(std::function<IoStep(db::Connection&)> work, Ref
             IoStep step;
             try {
                 step = work(db);
-            } catch (const ApiError& error) {
-                step = refused(error.what());
-            } catch (const std::exception& error) {
-                if (!db::is_busy_error(error)) {
-                    std::cerr << "zephro-service: socket frame failed: " << error.what() << "\n";
-                }
-                step = refused(db::is_busy_error(error) ? busy_text : "Внутренняя ошибка сервера");
+            } catch (...) {
+                step = refusal(std::current_exception(), refused);
             }
-            self->context_.post_to_io([self, step = std::move(step)] {
-                if (step && !self->closed_) step();
-                self->finish_frame();
-            });
+            self->finish_on_io(std::move(step));
         });
     if (!queued) {
         if (auto step = refused(busy_text)) step();
     }
     return queued;
+}
+
+bool SocketSession::on_write(std::function<IoStep(db::WriteTx&)> work, Refusal refused) {
+    auto self = shared_from_this();
+    auto step = std::make_shared<IoStep>();
+    const bool queued = context_.pool.writer().submit(
+        [step, work = std::move(work)](db::WriteTx& tx) { *step = work(tx); },
+        [self, step, refused = std::move(refused)](std::exception_ptr failure) {
+            self->finish_on_io(failure ? refusal(failure, refused) : std::move(*step));
+        });
+    if (!queued) {
+        if (auto step = refused(busy_text)) step();
+    }
+    return queued;
+}
+
+SocketSession::IoStep SocketSession::refusal(std::exception_ptr failure, const Refusal& refused) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        return refused(error.what());
+    } catch (const std::exception& error) {
+        if (db::is_busy_error(error)) return refused(busy_text);
+        std::cerr << "zephro-service: socket frame failed: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "zephro-service: socket frame failed\n";
+    }
+    return refused("Внутренняя ошибка сервера");
+}
+
+void SocketSession::finish_on_io(IoStep step) {
+    context_.post_to_io([self = shared_from_this(), step = std::move(step)] {
+        if (step && !self->closed_) step();
+        self->finish_frame();
+    });
 }
 
 void SocketSession::send(const Json& frame) {
@@ -231,15 +258,13 @@ bool SocketSession::change_presence(const JsonReader& frame, const std::string& 
     const bool attach = !presence_attached_;
     presence_attached_ = true;
     const std::string user_id = user_->id;
-    return on_database(
-        [this, attach, user_id, change](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                // The new value first, so that coming online announces it.
-                zephro::change_presence(tx, context_.events, user_id, change);
-                if (attach) {
-                    attach_presence(tx, context_.events, user_id, context_.node_id, connection_id_);
-                }
-            });
+    return on_write(
+        [this, attach, user_id, change](db::WriteTx& tx) -> IoStep {
+            // The new value first, so that coming online announces it.
+            zephro::change_presence(tx, context_.events, user_id, change);
+            if (attach) {
+                attach_presence(tx, context_.events, user_id, context_.node_id, connection_id_);
+            }
             return nullptr;
         },
         error_reply());
@@ -249,16 +274,14 @@ bool SocketSession::message_read(const JsonReader& frame) {
     const std::string room_id = frame.required_string("channel_id");
     const std::int64_t timestamp = frame.required_integer("timestamp");
     const std::string user_id = user_->id;
-    return on_database(
-        [this, room_id, timestamp, user_id](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                const auto room = require_room_access(tx.sql(), room_id, user_id);
-                context_.events.publish(tx, room.audience(tx.sql()),
-                                        Json{{"type", "MessageRead"},
-                                             {"channel_id", room_id},
-                                             {"user_id", user_id},
-                                             {"timestamp", timestamp}});
-            });
+    return on_write(
+        [this, room_id, timestamp, user_id](db::WriteTx& tx) -> IoStep {
+            const auto room = require_room_access(tx.sql(), room_id, user_id);
+            context_.events.publish(tx, room.audience(tx.sql()),
+                                    Json{{"type", "MessageRead"},
+                                         {"channel_id", room_id},
+                                         {"user_id", user_id},
+                                         {"timestamp", timestamp}});
             return nullptr;
         },
         error_reply());
@@ -268,23 +291,21 @@ bool SocketSession::typing(const JsonReader& frame) {
     const std::string room_id = frame.required_string("channel_id");
     if (context_.typing_rate.take(user_->id)) return false;  // clients send one every few seconds
     const std::string user_id = user_->id;
-    return on_database(
-        [this, room_id, user_id](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                auto& sql = tx.sql();
-                const auto room = require_room_access(sql, room_id, user_id);
-                const auto user = find_user(sql, user_id);
-                auto audience = room.audience(sql);
-                std::erase(audience, user_id);
-                context_.events.publish(tx, audience,
-                                        Json{{"type", "Typing"},
-                                             {"channel_id", room_id},
-                                             {"user_id", user_id},
-                                             {"name", user->nickname},
-                                             {"avatar", user->avatar},
-                                             {"at", now_ms()}},
-                                        Retention::live_only);
-            });
+    return on_write(
+        [this, room_id, user_id](db::WriteTx& tx) -> IoStep {
+            auto& sql = tx.sql();
+            const auto room = require_room_access(sql, room_id, user_id);
+            const auto user = find_user(sql, user_id);
+            auto audience = room.audience(sql);
+            std::erase(audience, user_id);
+            context_.events.publish(tx, audience,
+                                    Json{{"type", "Typing"},
+                                         {"channel_id", room_id},
+                                         {"user_id", user_id},
+                                         {"name", user->nickname},
+                                         {"avatar", user->avatar},
+                                         {"at", now_ms()}},
+                                    Retention::live_only);
             return nullptr;
         },
         error_reply());
@@ -360,11 +381,9 @@ bool SocketSession::leave_room() {
     room_.reset();
     if (!voice) return false;
     const std::string user_id = user_->id;
-    return on_database(
-        [this, user_id](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                leave_voice(tx, context_.events, user_id, connection_id_);
-            });
+    return on_write(
+        [this, user_id](db::WriteTx& tx) -> IoStep {
+            leave_voice(tx, context_.events, user_id, connection_id_);
             return nullptr;
         },
         [](const std::string&) -> IoStep { return nullptr; });
@@ -398,18 +417,16 @@ bool SocketSession::chat(const std::string& type, const JsonReader& frame) {
         send(Json{{"type", "ChatDenied"}, {"message", too_many_messages_text}});
         return false;
     }
-    return on_database(
-        [this, type, room_id, user_id, message_id, text, reply_to](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                const auto room = require_room_access(tx.sql(), room_id, user_id);
-                if (type == "ChatMessage") {
-                    send_message(tx, context_.events, room, user_id, text, reply_to);
-                } else if (type == "EditMessage") {
-                    edit_message(tx, context_.events, room, user_id, message_id, text);
-                } else {
-                    delete_message(tx, context_.events, room, user_id, message_id);
-                }
-            });
+    return on_write(
+        [this, type, room_id, user_id, message_id, text, reply_to](db::WriteTx& tx) -> IoStep {
+            const auto room = require_room_access(tx.sql(), room_id, user_id);
+            if (type == "ChatMessage") {
+                send_message(tx, context_.events, room, user_id, text, reply_to);
+            } else if (type == "EditMessage") {
+                edit_message(tx, context_.events, room, user_id, message_id, text);
+            } else {
+                delete_message(tx, context_.events, room, user_id, message_id);
+            }
             return nullptr;
         },
         [this](const std::string& message) { return deny("ChatDenied", message); });

@@ -49,6 +49,8 @@ protected:
     void run_sql(const std::string& statement);
     // A connection of the test's own to the service's database.
     std::unique_ptr<db::Connection> open_database();
+    // The service's database, for parts of the test's own (a writer, a second node).
+    db::Database& database() { return *database_; }
     // Makes the two users friends through a request and its acceptance.
     void befriend(const TestUser& a, const TestUser& b);
     static std::string text_channel(const Json& server);
