@@ -46,6 +46,8 @@ export async function startService(port, dataDir, options = {}) {
     args.push('--registrations-per-hour', '100000000');
     args.push('--messages-per-second', '1000000');
   }
+  // `options.args`: further command-line options (e.g. `--writes-per-commit 1`).
+  args.push(...(options.args ?? []));
   // `options.descriptorLimit` runs the service under that descriptor limit (ulimit -n).
   const child = options.descriptorLimit
     ? spawn('bash', ['-c', `ulimit -n ${options.descriptorLimit} && exec "$0" "$@"`, serviceBinary, ...args], {
