@@ -163,18 +163,7 @@ TEST_F(GroupCommit, ConcurrentSendersAreStoredOnceInTheOrderOfTheirEventIds) {
 
     // The history holds each once, in the same order.
     std::vector<std::string> history;
-    std::string before;
-    for (;;) {
-        const auto page = get("/api/messages?room_id=" + channel + "&limit=100" +
-                                  (before.empty() ? "" : "&before=" + before),
-                              owner);
-        ASSERT_EQ(page.status, 200) << page.body;
-        std::vector<std::string> texts;
-        for (const auto& message : page.json["messages"]) texts.push_back(message["text"]);
-        history.insert(history.begin(), texts.begin(), texts.end());
-        if (!page.json["has_more"].get<bool>() || texts.empty()) break;
-        before = page.json["messages"][0]["id"];
-    }
+    for (const auto& message : room_history(channel, owner)) history.push_back(message["text"]);
     EXPECT_EQ(history, announced);
 }
 

@@ -132,16 +132,7 @@ TEST_F(NodeCrash, MessagesAnnouncedBeforeANodeIsKilledAreKeptByTheOther) {
     ASSERT_LT(announced.size(), 600u) << "the node finished the burst before it was killed";
 
     std::set<std::string> stored;
-    std::string before;
-    for (;;) {
-        const auto page = get("/api/messages?room_id=" + channel + "&limit=100" +
-                                  (before.empty() ? "" : "&before=" + before),
-                              owner);
-        ASSERT_EQ(page.status, 200) << page.body;
-        for (const auto& message : page.json["messages"]) stored.insert(message["id"]);
-        if (!page.json["has_more"].get<bool>() || page.json["messages"].empty()) break;
-        before = page.json["messages"][0]["id"];
-    }
+    for (const auto& message : room_history(channel, owner)) stored.insert(message["id"]);
     std::vector<std::string> lost;
     std::ranges::set_difference(announced, stored, std::back_inserter(lost));
     EXPECT_TRUE(lost.empty()) << lost.size() << " of " << announced.size() << " announced lost";
