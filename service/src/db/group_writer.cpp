@@ -1,5 +1,6 @@
 #include "db/group_writer.h"
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
