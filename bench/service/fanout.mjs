@@ -4,17 +4,15 @@
 // Then `wrk` on GET /api/messages when wrk is installed.
 import { readFileSync } from 'node:fs';
 import {
-  api,
+  fanoutMeter,
   freePort,
   freshDataDir,
   identify,
   joinRoom,
-  percentile,
   registerUsers,
   removeDir,
   runWrk,
   sharedServer,
-  sleep,
   startService,
   stopService,
 } from './lib.mjs';
@@ -41,52 +39,16 @@ try {
     users.slice(0, senders).map((u) => joinRoom(service, u.token, channel)),
   );
 
-  let phase = null; // { rate, latencies, deliveries }
-  for (const socket of gateways) {
-    socket.on('message', (data) => {
-      const text = data.toString();
-      if (!text.includes('"ChatMessage"')) return;
-      const event = JSON.parse(text);
-      const [tag, sentAt] = event.text.split('|');
-      if (!phase || tag !== String(phase.rate)) return;
-      phase.deliveries += 1;
-      phase.latencies.push(performance.now() - Number(sentAt));
-    });
-  }
-
+  const runPhase = fanoutMeter(gateways, rooms, { phaseMs, drainMs });
   console.log(`${clients} gateway clients in one server, ${senders} room sockets sending`);
   console.log(
     'rate msg/s | sent msg/s | delivered/s | p50 ms | p99 ms | max ms | missing | service CPU ms/msg',
   );
   const results = [];
   for (const rate of rates) {
-    phase = { rate, latencies: [], deliveries: 0 };
-    let sent = 0;
     const cpuBefore = cpuMs(service.child.pid);
-    const started = performance.now();
-    while (performance.now() - started < phaseMs) {
-      const due = Math.floor(((performance.now() - started) / 1000) * rate);
-      while (sent < due) {
-        rooms[sent % senders].send(
-          JSON.stringify({ type: 'ChatMessage', text: `${rate}|${performance.now()}` }),
-        );
-        sent += 1;
-      }
-      await sleep(2);
-    }
-    const elapsed = (performance.now() - started) / 1000;
-    await sleep(drainMs);
-    const cpuPerMessage = (cpuMs(service.child.pid) - cpuBefore) / Math.max(sent, 1);
-    const sorted = phase.latencies.sort((a, b) => a - b);
-    const row = {
-      rate,
-      sentPerSecond: sent / elapsed,
-      deliveredPerSecond: phase.deliveries / elapsed,
-      p50: percentile(sorted, 50),
-      p99: percentile(sorted, 99),
-      max: sorted[sorted.length - 1] ?? NaN,
-      missing: sent * clients - phase.deliveries,
-    };
+    const row = await runPhase(rate);
+    const cpuPerMessage = (cpuMs(service.child.pid) - cpuBefore) / Math.max(row.sent, 1);
     results.push(row);
     console.log(
       [

@@ -1,7 +1,13 @@
-// Ingest: a burst of 1000 chat messages from 8 room sockets at once, on one node with SQLite
-// and one with PostgreSQL. A message counts as accepted when the service announces it on a
-// reader's gateway (it is announced only once stored); delivery time is from its send to
-// that announcement.
+// Ingest: a burst of 1000 chat messages from 8 room sockets, on one node with SQLite and one
+// with PostgreSQL (fsync on), each with writes grouped into shared commits and with grouping
+// off (--writes-per-commit 1, every message its own commit), run alternately. A message counts
+// as accepted when the service announces it on a reader's gateway (it is announced only once
+// stored); delivery time is from its send to that announcement.
+//
+// "at once" sends all 1000 in one go, so its delivery times are mostly the wait in line behind
+// the messages sent before (the last one waits for the whole burst). "paced" sends the same
+// 1000 spread evenly at 500 msg/s, which shows the delivery time of a message that finds the
+// service not already behind.
 import {
   freePort,
   freshDataDir,
@@ -11,15 +17,18 @@ import {
   registerUsers,
   removeDir,
   sharedServer,
+  sleep,
   startPostgres,
   startService,
   stopService,
 } from './lib.mjs';
+import { execFileSync } from 'node:child_process';
 
 const senders = 8;
 const messages = 1000;
+const pacedRate = 500;
 
-async function burst(label, options) {
+async function burst(options, paced) {
   const dataDir = await freshDataDir();
   const service = await startService(await freePort(), dataDir, options);
   try {
@@ -40,6 +49,10 @@ async function burst(label, options) {
     });
     const started = performance.now();
     for (let i = 0; i < messages; i++) {
+      if (paced) {
+        const due = started + (i * 1000) / pacedRate;
+        if (due - performance.now() > 1) await sleep(due - performance.now());
+      }
       const text = `burst #${i}`;
       sentAt.set(text, performance.now());
       rooms[i % senders].send(JSON.stringify({ type: 'ChatMessage', text }));
@@ -49,7 +62,6 @@ async function burst(label, options) {
     latencies.sort((a, b) => a - b);
     for (const socket of [reader, ...rooms]) socket.close();
     return {
-      label,
       rate: Math.round(messages / seconds),
       p50: percentile(latencies, 50).toFixed(0),
       p99: percentile(latencies, 99).toFixed(0),
@@ -60,18 +72,34 @@ async function burst(label, options) {
   }
 }
 
+const load = () => execFileSync('uptime', { encoding: 'utf8' }).match(/load average: (.*)/)[1].trim();
 const postgres = startPostgres();
-const results = [];
+const rows = [];
 try {
-  results.push(await burst('SQLite', {}));
-  results.push(await burst('PostgreSQL', { database: postgres.newDatabase() }));
+  for (const [engine, database] of [
+    ['SQLite', () => undefined],
+    ['PostgreSQL', () => postgres.newDatabase()],
+  ]) {
+    for (const paced of [false, true]) {
+      for (const [mode, args] of [
+        ['grouped', []],
+        ['one each', ['--writes-per-commit', '1']],
+      ]) {
+        const before = load();
+        const result = await burst({ database: database(), args }, paced);
+        rows.push({ engine, send: paced ? `paced ${pacedRate}/s` : 'at once', mode, ...result, load: `${before} -> ${load()}` });
+      }
+    }
+  }
 } finally {
   postgres.stop();
 }
-console.log(`${messages} messages from ${senders} sockets at once (target on SQLite: >= 2000 msg/s, delivery p99 < 50 ms)`);
-console.log('engine     | accepted msg/s | delivery p50 ms | delivery p99 ms');
-for (const r of results) {
+console.log(
+  `${messages} messages from ${senders} sockets (target on SQLite, at once: >= 2000 msg/s, delivery p99 < 50 ms)`,
+);
+console.log('engine     | send          | commits  | accepted msg/s | delivery p50 ms | delivery p99 ms | load average (before -> after)');
+for (const r of rows) {
   console.log(
-    `${r.label.padEnd(10)} | ${String(r.rate).padStart(14)} | ${r.p50.padStart(15)} | ${r.p99.padStart(15)}`,
+    `${r.engine.padEnd(10)} | ${r.send.padEnd(13)} | ${r.mode.padEnd(8)} | ${String(r.rate).padStart(14)} | ${r.p50.padStart(15)} | ${r.p99.padStart(15)} | ${r.load}`,
   );
 }

@@ -46,6 +46,8 @@ export async function startService(port, dataDir, options = {}) {
     args.push('--registrations-per-hour', '100000000');
     args.push('--messages-per-second', '1000000');
   }
+  // `options.args`: further command-line options (e.g. `--writes-per-commit 1`).
+  args.push(...(options.args ?? []));
   // `options.descriptorLimit` runs the service under that descriptor limit (ulimit -n).
   const child = options.descriptorLimit
     ? spawn('bash', ['-c', `ulimit -n ${options.descriptorLimit} && exec "$0" "$@"`, serviceBinary, ...args], {
@@ -157,6 +159,53 @@ export async function joinRoom(service, token, roomId) {
     socket.send(JSON.stringify({ type: 'JoinRoom', room_id: roomId }));
   });
   return socket;
+}
+
+// Measures chat fan-out: `runPhase(rate)` sends `rate` messages a second for `phaseMs` over the
+// room sockets in turn, waits `drainMs`, and answers what the gateways got of that phase: sent
+// and delivered per second, delivery latency (send → ChatMessage on a gateway) at p50, p99 and
+// max, and the deliveries missing.
+export function fanoutMeter(gateways, rooms, { phaseMs = 5000, drainMs = 1500 } = {}) {
+  let phase = null; // { rate, latencies, deliveries }
+  for (const socket of gateways) {
+    socket.on('message', (data) => {
+      const text = data.toString();
+      if (!text.includes('"ChatMessage"')) return;
+      const event = JSON.parse(text);
+      const [tag, sentAt] = event.text.split('|');
+      if (!phase || tag !== String(phase.rate)) return;
+      phase.deliveries += 1;
+      phase.latencies.push(performance.now() - Number(sentAt));
+    });
+  }
+  return async function runPhase(rate) {
+    phase = { rate, latencies: [], deliveries: 0 };
+    let sent = 0;
+    const started = performance.now();
+    while (performance.now() - started < phaseMs) {
+      const due = Math.floor(((performance.now() - started) / 1000) * rate);
+      while (sent < due) {
+        rooms[sent % rooms.length].send(
+          JSON.stringify({ type: 'ChatMessage', text: `${rate}|${performance.now()}` }),
+        );
+        sent += 1;
+      }
+      await sleep(2);
+    }
+    const elapsed = (performance.now() - started) / 1000;
+    await sleep(drainMs);
+    const sorted = phase.latencies.sort((a, b) => a - b);
+    return {
+      rate,
+      sent,
+      sentPerSecond: sent / elapsed,
+      deliveredPerSecond: phase.deliveries / elapsed,
+      p50: percentile(sorted, 50),
+      p99: percentile(sorted, 99),
+      max: sorted[sorted.length - 1] ?? NaN,
+      missing: sent * gateways.length - phase.deliveries,
+    };
+  };
 }
 
 export function percentile(sorted, p) {

@@ -1,15 +1,8 @@
 // Several service processes on one data directory, as the client's failover expects.
 #include "support/service_fixture.h"
+#include "support/service_process.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <regex>
-
-extern char** environ;
+#include <memory>
 
 namespace zephro::testing {
 namespace {
@@ -268,56 +261,19 @@ protected:
     }
 
     void TearDown() override {
-        if (child_ > 0) {
-            ::kill(child_, SIGKILL);
-            ::waitpid(child_, nullptr, 0);
-        }
+        process_node.reset();  // before the database it uses goes
         RoomAcrossNodes::TearDown();
     }
 
     // Starts a node of its own process on the same database; its port.
     std::uint16_t start_process_node() {
-        const ServiceConfig config = base_config();
-        std::vector<std::string> args = {ZEPHRO_SERVICE_BINARY, "--listen", "127.0.0.1:0",
-                                         "--node-timeout", std::to_string(node_timeout.count())};
-        if (testing_on_postgresql()) {
-            args.insert(args.end(), {"--database", config.database_url});
-        } else {
-            args.insert(args.end(), {"--data", config.data_dir.string()});
-        }
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const int spawned = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
-        // "zephro-service: listening on http://127.0.0.1:PORT (…)"
-        FILE* output = ::fdopen(out[0], "r");
-        char line[512] = {};
-        const bool read = std::fgets(line, sizeof line, output) != nullptr;
-        std::fclose(output);
-        std::smatch port;
-        const std::string text = line;
-        if (!read || !std::regex_search(text, port, std::regex(R"(127\.0\.0\.1:(\d+))"))) {
-            throw std::runtime_error("the node did not start: " + text);
-        }
-        return static_cast<std::uint16_t>(std::stoi(port[1]));
+        process_node = std::make_unique<ServiceProcess>(
+            base_config(),
+            std::vector<std::string>{"--node-timeout", std::to_string(node_timeout.count())});
+        return process_node->port();
     }
 
-    void kill_process_node() {
-        ::kill(child_, SIGKILL);
-        ::waitpid(child_, nullptr, 0);
-        child_ = -1;
-    }
-
-    pid_t child_ = -1;
+    std::unique_ptr<ServiceProcess> process_node;
 };
 
 TEST_F(NodeLoss, AKilledNodesParticipantsLeaveTheRoomsOfTheOthers) {
@@ -328,7 +284,7 @@ TEST_F(NodeLoss, AKilledNodesParticipantsLeaveTheRoomsOfTheOthers) {
     ASSERT_TRUE(doomed->receive_type("RoomUsers"));
     ASSERT_TRUE(here->receive_type("UserJoined"));
 
-    kill_process_node();
+    process_node->kill();
     // The lease runs out within the time-out, and the next round of this node notices.
     const auto left = here->receive_type("UserLeft", 2 * node_timeout + 2s);
     ASSERT_TRUE(left);

@@ -97,8 +97,9 @@ std::optional<std::string> Server::start() {
         auto connection = p.database.connect();
         db::migrate(connection->sql());
         newest_event = gateway::EventLog::latest_event_id(connection->sql());
-        p.pool = std::make_unique<db::WorkerPool>(p.database, config_.database_workers,
-                                                  max_queued_database_tasks);
+        p.pool =
+            std::make_unique<db::WorkerPool>(p.database, config_.database_workers,
+                                             max_queued_database_tasks, config_.writes_per_commit);
         p.maintenance = std::make_unique<Maintenance>(
             p.database, p.events, p.node_id, config_.node_timeout, config_.session_lifetime);
         p.tailer = std::make_unique<gateway::EventTailer>(

@@ -113,6 +113,8 @@ std::string usage_text() {
            "  --messages-per-second N           messages a user may send (5; bursts of 20)\n"
            "  --node-timeout SECONDS            silence after which the other nodes take a\n"
            "                                    node for dead (20)\n"
+           "  --writes-per-commit N             writes arriving together that may share one\n"
+           "                                    commit (256; 1 commits each on its own)\n"
            "  --updates-dir DIR       serve /updates/latest.json and the packages it names\n"
            "  --livekit-url URL       LiveKit media server for voice (ws://, wss://, http://,\n"
            "                          https://); needs --livekit-key and a secret\n"
@@ -206,7 +208,7 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
             if (!text || text->empty()) return CommandLineError{flag + " needs a value"};
             (flag == "--livekit-key" ? media.api_key : media.api_secret) = *text;
         } else if (flag == "--max-connections-per-address" || flag == "--registrations-per-hour" ||
-                   flag == "--messages-per-second") {
+                   flag == "--messages-per-second" || flag == "--writes-per-commit") {
             const auto text = value();
             const auto number = text ? parse_positive(*text) : std::nullopt;
             if (!number) return CommandLineError{flag + " needs a positive whole number"};
@@ -216,6 +218,8 @@ std::variant<ParsedCommandLine, CommandLineError> parse_command_line(
                 config.registrations_per_second = static_cast<double>(*number) / 3600;
                 config.registrations_burst =
                     std::max(config.registrations_burst, static_cast<double>(*number));
+            } else if (flag == "--writes-per-commit") {
+                config.writes_per_commit = *number;
             } else {
                 config.messages_per_second = static_cast<double>(*number);
                 config.messages_burst =

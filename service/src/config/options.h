@@ -65,6 +65,8 @@ struct ServiceConfig {
     double messages_per_second = 5;
     double typing_burst = 3;  // typing marks per user, refilled at one a second
     double typing_per_second = 1;
+    // Writes that arrive together share one commit, up to this many (1: each its own commit).
+    std::size_t writes_per_commit = 256;
     std::chrono::milliseconds session_lifetime = std::chrono::hours(24 * 30);  // since last use
 };
 

@@ -3,6 +3,8 @@
 #include "db/postgres_session.h"
 #include "db/sqlite_session.h"
 
+#include <numeric>
+#include <optional>
 #include <regex>
 
 namespace zephro::db {
@@ -42,6 +44,61 @@ void Connection::commit(WriteTx& tx, std::unique_lock<std::mutex>& lock) {
     session_->commit();
     lock.unlock();
     if (tx.published() && database_.commit_listener_) database_.commit_listener_();
+}
+
+std::vector<std::exception_ptr> Connection::write_group(const std::vector<Job>& jobs) {
+    std::vector<std::exception_ptr> failures(jobs.size());
+    std::vector<std::size_t> pending(jobs.size());
+    std::iota(pending.begin(), pending.end(), std::size_t{0});
+    while (!pending.empty()) {
+        std::unique_lock lock(database_.write_mutex_);
+        WriteTx tx(*session_);
+        // A lone job needs no savepoint: its failure undoes the whole transaction anyway.
+        const bool alone = pending.size() == 1;
+        bool broken = false;
+        try {
+            session_->begin_write();
+            for (const std::size_t i : pending) {
+                if (!run_job(jobs[i], tx, alone, failures[i])) {
+                    broken = true;
+                    break;
+                }
+            }
+            if (!broken) {
+                commit(tx, lock);
+                return failures;
+            }
+        } catch (...) {
+            // The transaction could not begin or commit: none of its work is stored.
+            session_->rollback();
+            for (const std::size_t i : pending) {
+                if (!failures[i]) failures[i] = std::current_exception();
+            }
+            return failures;
+        }
+        session_->rollback();
+        std::erase_if(pending, [&](std::size_t i) { return failures[i] != nullptr; });
+    }
+    return failures;
+}
+
+bool Connection::run_job(const Job& job, WriteTx& tx, bool alone, std::exception_ptr& failure) {
+    if (!alone) session_->exec("SAVEPOINT job");
+    try {
+        job(tx);
+        if (!alone) session_->exec("RELEASE job");
+        return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alone) return false;
+    try {
+        session_->exec("ROLLBACK TO job");
+        session_->exec("RELEASE job");
+        return true;
+    } catch (...) {
+        return false;  // the engine ended the transaction (a full disk, a lost connection)
+    }
 }
 
 bool is_busy_error(const std::exception& error) {

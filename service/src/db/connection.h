@@ -3,11 +3,14 @@
 #include "db/session.h"
 #include "db/statement.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zephro::db {
 
@@ -27,6 +30,7 @@ struct DatabaseLocation {
 bool is_postgresql_url(const std::string& text);
 
 class Connection;
+class GroupWriter;
 
 // The database shared by the threads of this process (and possibly other processes and
 // machines). Writes inside one process are serialised by a mutex so that they never wait in
@@ -69,10 +73,25 @@ public:
 
     Session& sql() { return *session_; }
 
+    // From now on write() hands its work to the writer, which may commit it together with
+    // other connections' writes; fn then runs on the writer's thread and connection.
+    void write_through(GroupWriter& writer) { writer_ = &writer; }
+
     // Runs fn inside a write transaction; rolls back when fn throws. Returns once the
     // transaction is durable.
     template <typename Fn>
     auto write(Fn&& fn) -> decltype(fn(std::declval<WriteTx&>())) {
+        using Result = decltype(fn(std::declval<WriteTx&>()));
+        if (writer_) {
+            if constexpr (std::is_void_v<Result>) {
+                write_through_group([&](WriteTx& tx) { fn(tx); });
+                return;
+            } else {
+                std::optional<Result> result;
+                write_through_group([&](WriteTx& tx) { result.emplace(fn(tx)); });
+                return std::move(*result);
+            }
+        }
         std::unique_lock lock(database_.write_mutex_);
         WriteTx tx(*session_);
         session_->begin_write();
@@ -110,11 +129,21 @@ public:
         }
     }
 
+    // Runs the jobs in order in one write transaction, each in a savepoint of its own, and
+    // commits once. The outcome of each job: null when it is in the durable commit, else the
+    // failure that undid its work (its own exception; the commit's failure for all of them).
+    // A job whose failure ends the transaction itself still fails alone: the others run again.
+    using Job = std::function<void(WriteTx&)>;
+    std::vector<std::exception_ptr> write_group(const std::vector<Job>& jobs);
+
 private:
     void commit(WriteTx& tx, std::unique_lock<std::mutex>& lock);
+    bool run_job(const Job& job, WriteTx& tx, bool alone, std::exception_ptr& failure);
+    void write_through_group(const Job& body);
 
     Database& database_;
     std::unique_ptr<Session> session_;
+    GroupWriter* writer_ = nullptr;
 };
 
 // True when a database failure means the database stayed locked by another process.

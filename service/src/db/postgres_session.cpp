@@ -210,12 +210,17 @@ public:
         exec(std::string("LISTEN ") + events_channel);
         return PQsocket(connection_);
     }
-    void drain_notifications() override {
+    bool drain_notifications() override {
         if (!PQconsumeInput(connection_)) {
             throw Error(Error::Kind::connection_lost,
                         std::string("PostgreSQL: ") + PQerrorMessage(connection_));
         }
-        while (PGnotify* notification = PQnotifies(connection_)) PQfreemem(notification);
+        bool any = false;
+        while (PGnotify* notification = PQnotifies(connection_)) {
+            PQfreemem(notification);
+            any = true;
+        }
+        return any;
     }
 
     PGconn* connection() { return connection_; }

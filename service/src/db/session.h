@@ -69,8 +69,9 @@ public:
     // Starts listening for announced events; the descriptor that turns readable when one
     // arrives, or -1 when the engine has no notifications (the reader polls instead).
     virtual int listen_for_events() { return -1; }
-    // Reads and forgets the notifications that arrived.
-    virtual void drain_notifications() {}
+    // Reads and forgets the notifications that arrived, also those taken off the socket while
+    // a statement ran; true when there was one.
+    virtual bool drain_notifications() { return false; }
 };
 
 }  // namespace zephro::db

@@ -4,11 +4,13 @@
 
 namespace zephro::db {
 
-WorkerPool::WorkerPool(Database& database, std::size_t threads, std::size_t max_queued)
-    : max_queued_(max_queued) {
+WorkerPool::WorkerPool(Database& database, std::size_t threads, std::size_t max_queued,
+                       std::size_t writes_per_commit)
+    : writer_(database, writes_per_commit, max_queued), max_queued_(max_queued) {
     for (std::size_t i = 0; i < threads; ++i) {
         // Connections are opened here so that a broken database fails the start-up.
         auto connection = database.connect();
+        connection->write_through(writer_);
         threads_.emplace_back([this, connection = std::move(connection)]() { run(*connection); });
     }
 }
@@ -35,6 +37,7 @@ void WorkerPool::stop() {
         if (thread.joinable()) thread.join();
     }
     threads_.clear();
+    writer_.stop();  // after the workers, whose last tasks may still write
 }
 
 void WorkerPool::run(Connection& connection) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/group_writer.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -12,12 +13,16 @@
 
 namespace zephro::db {
 
-// Threads for blocking database work, each with its own connection, fed from one queue.
+// Threads for blocking database work, each with its own connection, fed from one queue. Their
+// writes go to the pool's group writer, which commits the writes of all of them (and those
+// submitted to it directly) in as few transactions as it can.
 class WorkerPool {
 public:
     using Task = std::function<void(Connection&)>;
 
-    WorkerPool(Database& database, std::size_t threads, std::size_t max_queued);
+    // `writes_per_commit`: the most write jobs one transaction takes (1 turns grouping off).
+    WorkerPool(Database& database, std::size_t threads, std::size_t max_queued,
+               std::size_t writes_per_commit);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -25,12 +30,16 @@ public:
     // False when the queue is full (the caller answers "busy") or the pool has stopped.
     bool submit(Task task);
 
-    // Finishes the queued tasks and joins the threads.
+    // For write jobs that need no worker: their outcome arrives on the writer's thread.
+    GroupWriter& writer() { return writer_; }
+
+    // Finishes the queued tasks and writes, and joins the threads.
     void stop();
 
 private:
     void run(Connection& connection);
 
+    GroupWriter writer_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Task> queue_;

@@ -66,6 +66,9 @@ void EventTailer::run() {
 }
 
 void EventTailer::wait() {
+    // A notification that arrived while the last read ran was taken off the socket with its
+    // result: the socket would stay quiet until the next one, so it is looked for first.
+    if (notifications_ >= 0 && connection_->sql().drain_notifications()) return;
     pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {notifications_, POLLIN, 0}};
     const int count = notifications_ >= 0 ? 2 : 1;
     if (::poll(fds, count, static_cast<int>(poll_interval_.count())) <= 0) return;

@@ -105,23 +105,50 @@ bool SocketSession::on_database(std::function<IoStep(db::Connection&)> work, Ref
             IoStep step;
             try {
                 step = work(db);
-            } catch (const ApiError& error) {
-                step = refused(error.what());
-            } catch (const std::exception& error) {
-                if (!db::is_busy_error(error)) {
-                    std::cerr << "zephro-service: socket frame failed: " << error.what() << "\n";
-                }
-                step = refused(db::is_busy_error(error) ? busy_text : "Внутренняя ошибка сервера");
+            } catch (...) {
+                step = refusal(std::current_exception(), refused);
             }
-            self->context_.post_to_io([self, step = std::move(step)] {
-                if (step && !self->closed_) step();
-                self->finish_frame();
-            });
+            self->finish_on_io(std::move(step));
         });
     if (!queued) {
         if (auto step = refused(busy_text)) step();
     }
     return queued;
+}
+
+bool SocketSession::on_write(std::function<IoStep(db::WriteTx&)> work, Refusal refused) {
+    auto self = shared_from_this();
+    auto step = std::make_shared<IoStep>();
+    const bool queued = context_.pool.writer().submit(
+        [step, work = std::move(work)](db::WriteTx& tx) { *step = work(tx); },
+        [self, step, refused = std::move(refused)](std::exception_ptr failure) {
+            self->finish_on_io(failure ? refusal(failure, refused) : std::move(*step));
+        });
+    if (!queued) {
+        if (auto step = refused(busy_text)) step();
+    }
+    return queued;
+}
+
+SocketSession::IoStep SocketSession::refusal(std::exception_ptr failure, const Refusal& refused) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        return refused(error.what());
+    } catch (const std::exception& error) {
+        if (db::is_busy_error(error)) return refused(busy_text);
+        std::cerr << "zephro-service: socket frame failed: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "zephro-service: socket frame failed\n";
+    }
+    return refused("Внутренняя ошибка сервера");
+}
+
+void SocketSession::finish_on_io(IoStep step) {
+    context_.post_to_io([self = shared_from_this(), step = std::move(step)] {
+        if (step && !self->closed_) step();
+        self->finish_frame();
+    });
 }
 
 void SocketSession::send(const Json& frame) {
@@ -230,15 +257,13 @@ bool SocketSession::change_presence(const JsonReader& frame, const std::string& 
     const bool attach = !presence_attached_;
     presence_attached_ = true;
     const std::string user_id = user_->id;
-    return on_database(
-        [this, attach, user_id, change](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                // The new value first, so that coming online announces it.
-                zephro::change_presence(tx, context_.events, user_id, change);
-                if (attach) {
-                    attach_presence(tx, context_.events, user_id, context_.node_id, connection_id_);
-                }
-            });
+    return on_write(
+        [this, attach, user_id, change](db::WriteTx& tx) -> IoStep {
+            // The new value first, so that coming online announces it.
+            zephro::change_presence(tx, context_.events, user_id, change);
+            if (attach) {
+                attach_presence(tx, context_.events, user_id, context_.node_id, connection_id_);
+            }
             return nullptr;
         },
         error_reply());
@@ -248,16 +273,14 @@ bool SocketSession::message_read(const JsonReader& frame) {
     const std::string room_id = frame.required_string("channel_id");
     const std::int64_t timestamp = frame.required_integer("timestamp");
     const std::string user_id = user_->id;
-    return on_database(
-        [this, room_id, timestamp, user_id](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                const auto room = require_room_access(tx.sql(), room_id, user_id);
-                context_.events.publish(tx, room.audience(tx.sql()),
-                                        Json{{"type", "MessageRead"},
-                                             {"channel_id", room_id},
-                                             {"user_id", user_id},
-                                             {"timestamp", timestamp}});
-            });
+    return on_write(
+        [this, room_id, timestamp, user_id](db::WriteTx& tx) -> IoStep {
+            const auto room = require_room_access(tx.sql(), room_id, user_id);
+            context_.events.publish(tx, room.audience(tx.sql()),
+                                    Json{{"type", "MessageRead"},
+                                         {"channel_id", room_id},
+                                         {"user_id", user_id},
+                                         {"timestamp", timestamp}});
             return nullptr;
         },
         error_reply());
@@ -267,23 +290,21 @@ bool SocketSession::typing(const JsonReader& frame) {
     const std::string room_id = frame.required_string("channel_id");
     if (context_.typing_rate.take(user_->id)) return false;  // clients send one every few seconds
     const std::string user_id = user_->id;
-    return on_database(
-        [this, room_id, user_id](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                auto& sql = tx.sql();
-                const auto room = require_room_access(sql, room_id, user_id);
-                const auto user = find_user(sql, user_id);
-                auto audience = room.audience(sql);
-                std::erase(audience, user_id);
-                context_.events.publish(tx, audience,
-                                        Json{{"type", "Typing"},
-                                             {"channel_id", room_id},
-                                             {"user_id", user_id},
-                                             {"name", user->nickname},
-                                             {"avatar", user->avatar},
-                                             {"at", now_ms()}},
-                                        Retention::live_only);
-            });
+    return on_write(
+        [this, room_id, user_id](db::WriteTx& tx) -> IoStep {
+            auto& sql = tx.sql();
+            const auto room = require_room_access(sql, room_id, user_id);
+            const auto user = find_user(sql, user_id);
+            auto audience = room.audience(sql);
+            std::erase(audience, user_id);
+            context_.events.publish(tx, audience,
+                                    Json{{"type", "Typing"},
+                                         {"channel_id", room_id},
+                                         {"user_id", user_id},
+                                         {"name", user->nickname},
+                                         {"avatar", user->avatar},
+                                         {"at", now_ms()}},
+                                    Retention::live_only);
             return nullptr;
         },
         error_reply());
@@ -368,12 +389,10 @@ bool SocketSession::leave_room() {
     room_.reset();
     if (!voice) return false;
     const std::string user_id = user_->id;
-    return on_database(
-        [this, user_id](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                rooms::free_seat(tx, context_.events, connection_id_);
-                leave_voice(tx, context_.events, user_id, connection_id_);
-            });
+    return on_write(
+        [this, user_id](db::WriteTx& tx) -> IoStep {
+            rooms::free_seat(tx, context_.events, connection_id_);
+            leave_voice(tx, context_.events, user_id, connection_id_);
             return nullptr;
         },
         [](const std::string&) -> IoStep { return nullptr; });
@@ -394,11 +413,9 @@ bool SocketSession::relay(const std::string& type, const JsonReader& frame) {
     if (local != rooms::RoomRegistry::Relayed::target_elsewhere || !room_->voice) return false;
     // Not on this node: the target's node, if it holds a seat in the room, picks it up from
     // the stream. Nobody to send it to is no answer at all, as for a target here.
-    return on_database(
-        [this, target, relayed = std::move(relayed)](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                rooms::relay_to_other_nodes(tx, context_.events, connection_id_, target, relayed);
-            });
+    return on_write(
+        [this, target, relayed = std::move(relayed)](db::WriteTx& tx) -> IoStep {
+            rooms::relay_to_other_nodes(tx, context_.events, connection_id_, target, relayed);
             return nullptr;
         },
         [](const std::string&) -> IoStep { return nullptr; });
@@ -421,18 +438,16 @@ bool SocketSession::chat(const std::string& type, const JsonReader& frame) {
         send(Json{{"type", "ChatDenied"}, {"message", too_many_messages_text}});
         return false;
     }
-    return on_database(
-        [this, type, room_id, user_id, message_id, text, reply_to](db::Connection& db) -> IoStep {
-            db.write([&](db::WriteTx& tx) {
-                const auto room = require_room_access(tx.sql(), room_id, user_id);
-                if (type == "ChatMessage") {
-                    send_message(tx, context_.events, room, user_id, text, reply_to);
-                } else if (type == "EditMessage") {
-                    edit_message(tx, context_.events, room, user_id, message_id, text);
-                } else {
-                    delete_message(tx, context_.events, room, user_id, message_id);
-                }
-            });
+    return on_write(
+        [this, type, room_id, user_id, message_id, text, reply_to](db::WriteTx& tx) -> IoStep {
+            const auto room = require_room_access(tx.sql(), room_id, user_id);
+            if (type == "ChatMessage") {
+                send_message(tx, context_.events, room, user_id, text, reply_to);
+            } else if (type == "EditMessage") {
+                edit_message(tx, context_.events, room, user_id, message_id, text);
+            } else {
+                delete_message(tx, context_.events, room, user_id, message_id);
+            }
             return nullptr;
         },
         [this](const std::string& message) { return deny("ChatDenied", message); });

@@ -45,7 +45,8 @@ struct SocketContext {
 // signalling and channel chat; with a media server, a voice join also gets "VoiceToken"). A
 // user who loses access to the room (kicked, banned, timed out, channel deleted) is taken out
 // of it and must join again; once its token is revoked or expires, the socket closes. Frames are
-// handled one at a time, in order: database work runs on a worker and the next frame waits for it.
+// handled one at a time, in order: database work runs on a worker (a lone write on the group
+// writer) and the next frame waits for it.
 // Lives on the I/O thread.
 class SocketSession : public http::WsHandler, public std::enable_shared_from_this<SocketSession> {
 public:
@@ -72,6 +73,13 @@ private:
     // (ApiError) or failure becomes the step `refused` returns for its text. False when the
     // workers are too busy to take it (the refusal step has then run already).
     bool on_database(std::function<IoStep(db::Connection&)> work, Refusal refused);
+    // The same for work that is one write: it goes straight to the group writer, and its step
+    // runs once its commit is durable.
+    bool on_write(std::function<IoStep(db::WriteTx&)> work, Refusal refused);
+    // The step that answers a frame whose work failed.
+    static IoStep refusal(std::exception_ptr failure, const Refusal& refused);
+    // Runs the step on the I/O thread and goes on with the next frame.
+    void finish_on_io(IoStep step);
 
     bool identify(const JsonReader& frame);
     bool resync(const JsonReader& frame);

@@ -167,6 +167,21 @@ void ServiceFixture::run_sql(const std::string& statement) {
     open_database()->sql().exec(statement);
 }
 
+std::vector<Json> ServiceFixture::room_history(const std::string& room_id, const TestUser& user) {
+    std::vector<Json> history;
+    std::string before;
+    for (;;) {
+        const auto page = get("/api/messages?room_id=" + room_id + "&limit=100" +
+                                  (before.empty() ? "" : "&before=" + before),
+                              user);
+        if (page.status != 200) throw std::runtime_error("history refused: " + page.body);
+        const auto& messages = page.json["messages"];
+        history.insert(history.begin(), messages.begin(), messages.end());
+        if (!page.json["has_more"].get<bool>() || messages.empty()) return history;
+        before = messages[0]["id"];
+    }
+}
+
 std::unique_ptr<db::Connection> ServiceFixture::open_database() { return database_->connect(); }
 
 void ServiceFixture::befriend(const TestUser& a, const TestUser& b) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zephro::testing {
 
@@ -47,8 +48,12 @@ protected:
     void set_rank(const Json& server, const TestUser& user, const std::string& rank);
     // Runs a statement on the database directly, e.g. to let a ban or a time-out run out.
     void run_sql(const std::string& statement);
+    // Every message of the room, oldest first, paging back through the whole history.
+    std::vector<Json> room_history(const std::string& room_id, const TestUser& user);
     // A connection of the test's own to the service's database.
     std::unique_ptr<db::Connection> open_database();
+    // The service's database, for parts of the test's own (a writer, a second node).
+    db::Database& database() { return *database_; }
     // Makes the two users friends through a request and its acceptance.
     void befriend(const TestUser& a, const TestUser& b);
     static std::string text_channel(const Json& server);
