@@ -290,7 +290,9 @@ async function startService(allowOrigin) {
   const dataDir = mkdtempSync(path.join(scratch, 'service-'));
   const listen = new URL(serviceOrigin).host;
   const service = spawn(path.join(repo, 'build/service/zephro-service'),
-    ['--listen', listen, '--data', dataDir, '--allow-origin', allowOrigin, '--password-hash-cost', 'test'],
+    // The busy room is written in bursts of 100 messages a member: far above a user's rate limit.
+    ['--listen', listen, '--data', dataDir, '--allow-origin', allowOrigin, '--password-hash-cost', 'test',
+      '--messages-per-second', '1000'],
     { stdio: ['ignore', 'ignore', 'pipe'] });
   let errors = '';
   service.stderr.on('data', (chunk) => (errors += chunk));
