@@ -7,7 +7,7 @@
 // "at once" sends all 1000 in one go, so its delivery times are mostly the wait in line behind
 // the messages sent before (the last one waits for the whole burst). "paced" sends the same
 // 1000 spread evenly at 500 msg/s, which shows the delivery time of a message that finds the
-// service not already behind.
+// service not already behind, and at 2000 msg/s, the throughput the target asks for.
 import {
   freePort,
   freshDataDir,
@@ -26,9 +26,9 @@ import { execFileSync } from 'node:child_process';
 
 const senders = 8;
 const messages = 1000;
-const pacedRate = 500;
+const pacedRates = [500, 2000];
 
-async function burst(options, paced) {
+async function burst(options, pacedRate) {
   const dataDir = await freshDataDir();
   const service = await startService(await freePort(), dataDir, options);
   try {
@@ -49,7 +49,7 @@ async function burst(options, paced) {
     });
     const started = performance.now();
     for (let i = 0; i < messages; i++) {
-      if (paced) {
+      if (pacedRate) {
         const due = started + (i * 1000) / pacedRate;
         if (due - performance.now() > 1) await sleep(due - performance.now());
       }
@@ -80,14 +80,14 @@ try {
     ['SQLite', () => undefined],
     ['PostgreSQL', () => postgres.newDatabase()],
   ]) {
-    for (const paced of [false, true]) {
+    for (const pacedRate of [0, ...pacedRates]) {
       for (const [mode, args] of [
         ['grouped', []],
         ['one each', ['--writes-per-commit', '1']],
       ]) {
         const before = load();
-        const result = await burst({ database: database(), args }, paced);
-        rows.push({ engine, send: paced ? `paced ${pacedRate}/s` : 'at once', mode, ...result, load: `${before} -> ${load()}` });
+        const result = await burst({ database: database(), args }, pacedRate);
+        rows.push({ engine, send: pacedRate ? `paced ${pacedRate}/s` : 'at once', mode, ...result, load: `${before} -> ${load()}` });
       }
     }
   }
