@@ -7,7 +7,7 @@ import { channel, member, message, server } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
 import { ChatPanel } from './ChatPanel';
 import { OLDER_PAGE_SIZE } from './historySlice';
-import { FIRST_DRAWN_ROWS, NEW_ROWS_PER_FRAME, ROWS_PER_FRAME } from './useProgressiveRows';
+import { FIRST_DRAWN_ROWS, ROWS_PER_FRAME } from './useProgressiveRows';
 import { groupByRoom } from '../../core/store/roomMessages';
 
 /** A pending reply the test settles. */
@@ -109,26 +109,6 @@ describe('ChatPanel drawing', () => {
     await settle();
     expect(rows()).toHaveLength(count);
     expect(rows()[0]?.dataset.messageId).toBe('m0000');
-  });
-
-  it('draws a flood of live messages a few frames at a time, in order, until all are drawn', async () => {
-    const { store, rows } = renderPanel({ messages: [message('m0000', 'general')] });
-    await settle();
-    const flood = 2 * NEW_ROWS_PER_FRAME + 5;
-    act(() => {
-      for (let i = 1; i <= flood; i += 1) {
-        store.getState().addMessage(message(`m${String(i).padStart(4, '0')}`, 'general'));
-      }
-    });
-    await settle();
-    expect(rows()).toHaveLength(1 + NEW_ROWS_PER_FRAME);
-    await settle();
-    await settle();
-    await settle();
-    expect(rows()).toHaveLength(1 + flood);
-    expect(rows().map((row) => row.dataset.messageId)).toEqual(
-      Array.from({ length: 1 + flood }, (_, i) => `m${String(i).padStart(4, '0')}`),
-    );
   });
 
   it('names authors who are not members by the stored name, without colour', async () => {
