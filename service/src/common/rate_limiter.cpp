@@ -29,6 +29,14 @@ std::optional<std::chrono::milliseconds> RateLimiter::take(const std::string& ke
     return std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(wait_seconds * 1000)));
 }
 
+bool RateLimiter::has_token(const std::string& key, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    const auto it = buckets_.find(key);
+    if (it == buckets_.end()) return true;
+    const std::chrono::duration<double> elapsed = now - it->second.updated;
+    return it->second.tokens + elapsed.count() * per_second_ >= 1.0;
+}
+
 void RateLimiter::forget_full_buckets(Clock::time_point now) {
     std::erase_if(buckets_, [&](const auto& entry) {
         const std::chrono::duration<double> elapsed = now - entry.second.updated;

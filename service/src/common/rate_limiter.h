@@ -22,6 +22,9 @@ public:
     std::optional<std::chrono::milliseconds> take(const std::string& key,
                                                   Clock::time_point now = Clock::now());
 
+    // Whether the key has a token now, without taking it.
+    bool has_token(const std::string& key, Clock::time_point now = Clock::now());
+
 private:
     struct Bucket {
         double tokens;

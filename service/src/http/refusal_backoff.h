@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/rate_limiter.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -13,13 +15,12 @@ namespace zephro::http {
 // one per `spacing`; past it, that address's new connections are read one at a time, `spacing`
 // apart, so a flood of refused requests costs the I/O thread little and its sender mostly
 // waits. Connections that would wait longer than `max_hold` are closed at once. Other addresses
-// and connections already open are not affected. Not thread-safe: the I/O thread owns it.
+// and connections already open are not affected. The slots are the I/O thread's own.
 class RefusalBackoff {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = RateLimiter::Clock;
 
-    RefusalBackoff(std::size_t allowance, Clock::duration spacing, Clock::duration max_hold)
-        : allowance_(static_cast<double>(allowance)), spacing_(spacing), max_hold_(max_hold) {}
+    RefusalBackoff(std::size_t allowance, Clock::duration spacing, Clock::duration max_hold);
 
     // A request from the address was refused.
     void refused(const std::string& address, Clock::time_point now);
@@ -29,18 +30,10 @@ public:
     std::optional<Clock::time_point> admit(const std::string& address, Clock::time_point now);
 
 private:
-    struct Peer {
-        double allowance;
-        Clock::time_point updated;
-        Clock::time_point next_slot;
-    };
-    Peer& peer(const std::string& address, Clock::time_point now);
-    void forget_settled(Clock::time_point now);
-
-    double allowance_;
+    RateLimiter refusals_;
     Clock::duration spacing_;
     Clock::duration max_hold_;
-    std::unordered_map<std::string, Peer> peers_;
+    std::unordered_map<std::string, Clock::time_point> next_slot_;
 };
 
 }  // namespace zephro::http
