@@ -159,23 +159,7 @@ TEST_F(MultiNode, AStoppedNodeTakesItsUsersOffline) {
 }
 
 // Three members of one server with a voice channel, to meet in it from either node.
-class RoomAcrossNodes : public MultiNode {
-protected:
-    void SetUp() override {
-        MultiNode::SetUp();
-        alice = register_user("alice");
-        bob = register_user("bob");
-        carol = register_user("carol");
-        server = create_server(alice);
-        join_server(server, alice, bob);
-        join_server(server, alice, carol);
-        voice = voice_channel(server);
-    }
-
-    TestUser alice, bob, carol;
-    Json server;
-    std::string voice;
-};
+class RoomAcrossNodes : public WithVoiceParty<MultiNode> {};
 
 TEST_F(RoomAcrossNodes, TwoUsersMeetTalkAndPart) {
     auto alice_gateway = gateway(alice);

@@ -4,23 +4,7 @@
 namespace zephro::testing {
 namespace {
 
-class Rooms : public ServiceFixture {
-protected:
-    void SetUp() override {
-        ServiceFixture::SetUp();
-        alice = register_user("alice");
-        bob = register_user("bob");
-        carol = register_user("carol");
-        server = create_server(alice);
-        join_server(server, alice, bob);
-        join_server(server, alice, carol);
-        voice = voice_channel(server);
-    }
-
-    TestUser alice, bob, carol;
-    Json server;
-    std::string voice;
-};
+class Rooms : public WithVoiceParty<ServiceFixture> {};
 
 TEST_F(Rooms, VoiceRoomsListAndAnnounceTheirUsers) {
     auto a = room_socket(alice, voice);

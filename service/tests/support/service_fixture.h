@@ -90,6 +90,26 @@ protected:
     std::string server_id;
 };
 
+// Three members of one server with a voice channel, alice its owner, on top of any fixture.
+template <typename Fixture>
+class WithVoiceParty : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        alice = this->register_user("alice");
+        bob = this->register_user("bob");
+        carol = this->register_user("carol");
+        server = this->create_server(alice);
+        this->join_server(server, alice, bob);
+        this->join_server(server, alice, carol);
+        voice = Fixture::voice_channel(server);
+    }
+
+    TestUser alice, bob, carol;
+    Json server;
+    std::string voice;
+};
+
 std::filesystem::path make_temp_dir();
 
 // Percent-encodes a text for a path segment or query value.
