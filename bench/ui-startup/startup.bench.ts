@@ -1,13 +1,17 @@
-import { cpus, loadavg } from 'node:os';
-import { fileURLToPath } from 'node:url';
-import { brotliCompressSync, constants } from 'node:zlib';
+import { cpus, loadavg } from "node:os";
+import { fileURLToPath } from "node:url";
+import { brotliCompressSync, constants } from "node:zlib";
 // Playwright is installed in the end-to-end folder: it comes through its harness.
-import { newAccount, registerThroughUi } from '../../e2e/support/accounts';
-import { test, useEnvironment, type BrowserContext } from '../../e2e/support/environment';
-import { serveStatic } from '../../e2e/support/staticServer';
+import { newAccount, registerThroughUi } from "../../e2e/support/accounts";
+import {
+  test,
+  useEnvironment,
+  type BrowserContext,
+} from "../../e2e/support/environment";
+import { serveStatic } from "../../e2e/support/staticServer";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
-const SIGN_IN_SCREEN = 'form';
+const SIGN_IN_SCREEN = "form";
 const MAIN_LAYOUT = 'nav[aria-label="Серверы"]';
 const TARGET_SIGN_IN_MS = 300;
 /** Start-ups measured against the bare React page, which drifts with the load as they do. */
@@ -15,7 +19,9 @@ const TARGET_SIGN_IN_RATIO = 1.15;
 const TARGET_MAIN_LAYOUT_RATIO = 1.3;
 const TARGET_INITIAL_JS_BROTLI_KB = 150;
 /** Built by the run script: React alone, drawing one form. */
-const BASELINE_DIST = fileURLToPath(new URL('../.results/ui-startup-baseline', import.meta.url));
+const BASELINE_DIST = fileURLToPath(
+  new URL("../.results/ui-startup-baseline", import.meta.url),
+);
 
 const env = useEnvironment();
 
@@ -29,7 +35,9 @@ interface StartupSample {
 }
 
 /** What the page logs once the screen is in the document and its sample is recorded. */
-const SAMPLE_READY = 'zephro-startup-sample-ready';
+const SAMPLE_READY = "zephro-startup-sample-ready";
+/** A start that shows nothing in this time has gone wrong: fail with its screen, not the test's time-out. */
+const START_TIMEOUT_MS = 30_000;
 
 /**
  * Records, inside the page, the moment an element matching `selector` first enters the
@@ -56,6 +64,31 @@ function watchFor(selector: string) {
   })();`;
 }
 
+/** Whether the browser's token vault (IndexedDB) holds a sealed token. Runs in the page. */
+function storedTokenWritten(): Promise<boolean> {
+  return new Promise((resolve) => {
+    const opening = indexedDB.open("zephro");
+    opening.onerror = () => resolve(false);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      const settle = (written: boolean) => {
+        database.close();
+        resolve(written);
+      };
+      try {
+        const reading = database
+          .transaction("credentials")
+          .objectStore("credentials")
+          .get("zephro-token");
+        reading.onsuccess = () => settle(reading.result !== undefined);
+        reading.onerror = () => settle(false);
+      } catch {
+        settle(false);
+      }
+    };
+  });
+}
+
 async function timeStartup(
   context: BrowserContext,
   selector: string,
@@ -65,9 +98,17 @@ async function timeStartup(
   await page.addInitScript(watchFor(selector));
   // Waiting on the page's log rather than polling it keeps Playwright's own scripts out of the
   // page while it starts: they would run on its main thread inside the measured time.
-  const ready = page.waitForEvent('console', (message) => message.text() === SAMPLE_READY);
+  const ready = page.waitForEvent("console", {
+    predicate: (message) => message.text() === SAMPLE_READY,
+    timeout: START_TIMEOUT_MS,
+  });
   await page.goto(url);
-  await ready;
+  await ready.catch(async () => {
+    const shown = await page.locator("body").ariaSnapshot();
+    throw new Error(
+      `the start never showed "${selector}"; the page shows:\n${shown}`,
+    );
+  });
   const result = (await page.evaluate(
     () => (window as { __startup?: unknown }).__startup,
   )) as StartupSample;
@@ -83,7 +124,8 @@ async function startsIn(
   url = env.appUrl,
 ): Promise<StartupSample[]> {
   const samples: StartupSample[] = [];
-  for (let run = 0; run < count; run += 1) samples.push(await timeStartup(context, selector, url));
+  for (let run = 0; run < count; run += 1)
+    samples.push(await timeStartup(context, selector, url));
   return samples;
 }
 
@@ -91,7 +133,7 @@ async function assetSizes(urls: string[]) {
   const sizes = { js: { raw: 0, brotli: 0 }, css: { raw: 0, brotli: 0 } };
   for (const url of new Set(urls)) {
     const body = Buffer.from(await (await fetch(url)).arrayBuffer());
-    const kind = new URL(url).pathname.endsWith('.css') ? sizes.css : sizes.js;
+    const kind = new URL(url).pathname.endsWith(".css") ? sizes.css : sizes.js;
     kind.raw += body.length;
     kind.brotli += brotliCompressSync(body, {
       params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
@@ -103,19 +145,26 @@ async function assetSizes(urls: string[]) {
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+  return sorted.length % 2
+    ? sorted[middle]!
+    : (sorted[middle - 1]! + sorted[middle]!) / 2;
 }
 
-const ratio = (part: number, floor: number) => `${(part / floor).toFixed(2)}×`.padStart(8);
+const ratio = (part: number, floor: number) =>
+  `${(part / floor).toFixed(2)}×`.padStart(8);
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 const ms = (value: number) => `${value.toFixed(0)} ms`;
-const verdict = (ok: boolean) => (ok ? 'within target' : 'OVER TARGET');
+const verdict = (ok: boolean) => (ok ? "within target" : "OVER TARGET");
 
-test('start-up of the interface', async ({ browser }) => {
+test("start-up of the interface", async ({ browser }) => {
   // No stored token: a profile nobody ever signed in with, started again and again. The first
   // start is a cold one (nothing cached yet); the medians leave it out.
   const signedOut = await browser.newContext();
-  const [coldStart, ...warmStarts] = await startsIn(signedOut, SIGN_IN_SCREEN, RUNS + 1);
+  const [coldStart, ...warmStarts] = await startsIn(
+    signedOut,
+    SIGN_IN_SCREEN,
+    RUNS + 1,
+  );
   await signedOut.close();
 
   // The floor: a bare React page with one form, started the same way from a server of its own.
@@ -123,7 +172,7 @@ test('start-up of the interface', async ({ browser }) => {
   const baselineContext = await browser.newContext();
   const [, ...baseline] = await startsIn(
     baselineContext,
-    'form',
+    "form",
     RUNS + 1,
     `${baselineSite.origin}/index.html`,
   );
@@ -134,7 +183,10 @@ test('start-up of the interface', async ({ browser }) => {
   const signedIn = await browser.newContext();
   const first = await signedIn.newPage();
   await first.goto(env.appUrl);
-  await registerThroughUi(first, newAccount('Замер'));
+  await registerThroughUi(first, newAccount("Замер"));
+  // The token is stored in the background once the session has started; closing the page
+  // before that write is done would leave the profile without a stored sign-in.
+  await first.waitForFunction(storedTokenWritten);
   await first.close();
   const main = await startsIn(signedIn, MAIN_LAYOUT, RUNS);
   await signedIn.close();
@@ -157,5 +209,5 @@ test('start-up of the interface', async ({ browser }) => {
     `  JavaScript before the first screen       ${kb(sizes.js.raw).padStart(9)} raw, ${kb(sizes.js.brotli)} Brotli   target ≤ ${TARGET_INITIAL_JS_BROTLI_KB} KB: ${verdict(sizes.js.brotli <= TARGET_INITIAL_JS_BROTLI_KB * 1024)}`,
     `  CSS before the first screen              ${kb(sizes.css.raw).padStart(9)} raw, ${kb(sizes.css.brotli)} Brotli`,
   ];
-  console.log(`\n${lines.join('\n')}\n`);
+  console.log(`\n${lines.join("\n")}\n`);
 });
