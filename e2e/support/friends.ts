@@ -32,13 +32,15 @@ export async function twoFriends(serviceUrl: string) {
 
 /** Leaves any server for the home screen, through the rail's friends button. */
 export async function goHome(page: Page): Promise<void> {
+  const rail = page.getByRole('navigation', { name: 'Серверы' });
+  // A signed-in user always ends up with a server: until the first refresh has listed it (or
+  // created "Мой сервер" for a new user), that refresh can still make it active and take the
+  // user away from the home screen after the click.
+  await expect(rail.getByRole('listitem').first()).toBeVisible({ timeout: 20_000 });
   // A click made while the saved selection is still being restored can be overtaken by it:
   // click again until the friends view shows.
   await expect(async () => {
-    await page
-      .getByRole('navigation', { name: 'Серверы' })
-      .getByRole('button', { name: 'Друзья' })
-      .click();
+    await rail.getByRole('button', { name: 'Друзья' }).click();
     await expect(page.getByRole('tabpanel')).toBeVisible({ timeout: 2_000 });
   }).toPass({ timeout: 20_000 });
 }
