@@ -5,14 +5,14 @@ import type { TextStorage } from '../../core/store/persistence/persistStorage';
 
 /**
  * A service catalogue whose operations fail unless the test gives them. The members list's
- * undecoded reply is the fake's members reply as JSON, so tests give only that one.
+ * unread reply is the fake's members reply as JSON, so tests give only that one.
  */
 export function fakeApi(operations: Partial<ServiceApi> = {}): ServiceApi {
   const { getServerMembers } = operations;
   const withBody: Partial<ServiceApi> = getServerMembers
     ? {
         getServerMembersBody: async (serverId) =>
-          new TextEncoder().encode(JSON.stringify(await getServerMembers(serverId))).buffer,
+          new Blob([JSON.stringify(await getServerMembers(serverId))]),
         ...operations,
       }
     : operations;

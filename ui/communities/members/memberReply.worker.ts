@@ -1,10 +1,17 @@
-import { createMemberReplyDiff } from './memberReplyDiff';
-import type { MemberReplyMessage } from './memberReplyReader';
+import {
+  createSequentialReader,
+  type MemberReplyAnswer,
+  type MemberReplyMessage,
+} from './memberReplyDiff';
 
-// Reads the members replies the page hands over, in the order they come, and answers each with
+// Reads the members replies the page passes on, in the order they come, and answers each with
 // what it changed.
-const readReply = createMemberReplyDiff();
+const read = createSequentialReader();
+const answer = (message: MemberReplyAnswer) => self.postMessage(message);
 
-self.onmessage = ({ data: { id, request } }: MessageEvent<MemberReplyMessage>) => {
-  self.postMessage({ id, change: readReply(request) });
+self.onmessage = ({ data: { id, reply } }: MessageEvent<MemberReplyMessage>) => {
+  read(reply).then(
+    (change) => answer({ id, change }),
+    (error: unknown) => answer({ id, error: String(error) }),
+  );
 };

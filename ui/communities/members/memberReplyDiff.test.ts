@@ -35,7 +35,7 @@ describe('a members reply read against the previous one', () => {
     expect(summary(read({ serverId: 's1', body: body(next), follows }))).toBe(expected);
   });
 
-  it('keeps each server apart and maps the records it sends', () => {
+  it('keeps each server apart, maps the records it sends, and sends the last list again when asked', () => {
     const read = createMemberReplyDiff();
     read({ serverId: 's1', body: body([al]), follows: false });
 
@@ -44,5 +44,9 @@ describe('a members reply read against the previous one', () => {
 
     expect(other).toMatchObject({ kind: 'list', members: [{ id: 'u1', name: 'Al' }] });
     expect(changed).toMatchObject({ kind: 'members', changed: [{ id: 'u1', status: 'dnd' }] });
+    expect(read({ serverId: 's1', body: null, follows: false })).toMatchObject({
+      kind: 'list',
+      members: [{ id: 'u1', status: 'dnd' }],
+    });
   });
 });

@@ -7,7 +7,8 @@ import { sameMember } from './sameMember';
 /** One members reply of a server, as its bytes came from the service. */
 export interface MemberReplyRequest {
   serverId: string;
-  body: ArrayBuffer;
+  /** The reply's bytes; none asks for the whole list of the server's last reply again. */
+  body: ArrayBuffer | null;
   /**
    * Whether the list shown now is the one the previous reply for this server produced; when
    * not, the whole list is sent back whatever changed.
@@ -48,6 +49,7 @@ export function createMemberReplyDiff() {
 
   return ({ serverId, body, follows }: MemberReplyRequest): MemberReplyChange => {
     const before = previous.get(serverId);
+    if (!body) return { kind: 'list', members: before?.members ?? [] };
     if (follows && before && sameBytes(before.body, body)) return { kind: 'same' };
     const { members: wire } = parseJsonObject(decoder.decode(body));
     const members = mapWireList(wire, mapMember);
@@ -58,5 +60,35 @@ export function createMemberReplyDiff() {
       return !known || !sameMember(member, known);
     });
     return changed.length === 0 ? { kind: 'same' } : { kind: 'members', changed };
+  };
+}
+
+/** A members reply as the request path hands it over: its body unread. */
+export type MemberReply = Omit<MemberReplyRequest, 'body'> & { body: Blob | null };
+
+/** Reads one members reply into what it changed; replies are answered in the order given. */
+export type MemberReplyReader = (reply: MemberReply) => Promise<MemberReplyChange>;
+
+/** One reply sent to the worker and its answer, matched by id. */
+export interface MemberReplyMessage {
+  id: number;
+  reply: MemberReply;
+}
+export type MemberReplyAnswer =
+  { id: number; change: MemberReplyChange } | { id: number; error: string };
+
+/**
+ * Reads replies one after another, in the order given, with one record of the previous ones:
+ * the worker's side, and the page's own where no worker runs.
+ */
+export function createSequentialReader(): MemberReplyReader {
+  const read = createMemberReplyDiff();
+  let last: Promise<unknown> = Promise.resolve();
+  return (reply) => {
+    const change = last.then(async () =>
+      read({ ...reply, body: reply.body && (await reply.body.arrayBuffer()) }),
+    );
+    last = change.catch(() => undefined);
+    return change;
   };
 }

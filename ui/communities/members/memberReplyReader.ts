@@ -1,36 +1,25 @@
 import {
-  createMemberReplyDiff,
+  createSequentialReader,
+  type MemberReply,
+  type MemberReplyAnswer,
   type MemberReplyChange,
-  type MemberReplyRequest,
+  type MemberReplyMessage,
+  type MemberReplyReader,
 } from './memberReplyDiff';
-
-/** Reads one members reply into what it changed; replies are answered in the order given. */
-export type MemberReplyReader = (request: MemberReplyRequest) => Promise<MemberReplyChange>;
-
-/** One request to the worker and its answer, matched by id. */
-export interface MemberReplyMessage {
-  id: number;
-  request: MemberReplyRequest;
-}
-interface MemberReplyAnswer {
-  id: number;
-  change: MemberReplyChange;
-}
 
 /**
  * Reads the replies in a worker, started on the first one, so that a large server's reload
- * leaves the main thread free; where no worker can run (tests, or one that failed to start)
- * they are read right here. A request is copied to the worker, not moved, so that one still
- * waiting when the worker fails is read here instead.
+ * leaves the main thread free: the page only passes the unread body on. Where no worker can
+ * run (tests, or one that failed to start) they are read right here.
  */
 export function createMemberReplyReader(): MemberReplyReader {
-  let readHere: ((request: MemberReplyRequest) => MemberReplyChange) | undefined;
-  const here = (request: MemberReplyRequest) => (readHere ??= createMemberReplyDiff())(request);
-  if (typeof Worker === 'undefined') return (request) => Promise.resolve(here(request));
+  let readHere: MemberReplyReader | undefined;
+  const here = (reply: MemberReply) => (readHere ??= createSequentialReader())(reply);
+  if (typeof Worker === 'undefined') return here;
 
   const waiting = new Map<
     number,
-    { request: MemberReplyRequest; answer(change: MemberReplyChange): void }
+    { reply: MemberReply; answer(change: Promise<MemberReplyChange>): void }
   >();
   let nextId = 0;
   let worker: Worker | undefined;
@@ -40,29 +29,33 @@ export function createMemberReplyReader(): MemberReplyReader {
     const started = new Worker(new URL('./memberReply.worker.ts', import.meta.url), {
       type: 'module',
     });
-    started.onmessage = ({ data: { id, change } }: MessageEvent<MemberReplyAnswer>) => {
-      waiting.get(id)?.answer(change);
-      waiting.delete(id);
+    started.onmessage = ({ data }: MessageEvent<MemberReplyAnswer>) => {
+      waiting
+        .get(data.id)
+        ?.answer(
+          'change' in data ? Promise.resolve(data.change) : Promise.reject(new Error(data.error)),
+        );
+      waiting.delete(data.id);
     };
     started.onerror = (event) => {
       event.preventDefault();
       console.error('member list: replies are read on the main thread:', event.message);
       failed = true;
       started.terminate();
-      for (const { request, answer } of waiting.values()) answer(here(request));
+      for (const { reply, answer } of waiting.values()) answer(here(reply));
       waiting.clear();
     };
     return started;
   };
 
-  return (request) => {
-    if (failed) return Promise.resolve(here(request));
+  return (reply) => {
+    if (failed) return here(reply);
     worker ??= start();
     const id = nextId++;
     const sent = worker;
     return new Promise((answer) => {
-      waiting.set(id, { request, answer });
-      sent.postMessage({ id, request } satisfies MemberReplyMessage);
+      waiting.set(id, { reply, answer });
+      sent.postMessage({ id, reply } satisfies MemberReplyMessage);
     });
   };
 }

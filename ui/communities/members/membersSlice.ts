@@ -65,7 +65,7 @@ export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api
         let change = await readReply({ serverId, body, follows });
         // Changed meanwhile by something else: the reply is taken whole, as it stands.
         if (change.kind !== 'list' && shownList(serverId) !== shown) {
-          change = await readReply({ serverId, body, follows: false });
+          change = await readReply({ serverId, body: null, follows: false });
         }
         if (change.kind === 'list') {
           get().setServerMembers(serverId, change.members);

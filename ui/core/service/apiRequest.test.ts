@@ -97,7 +97,7 @@ describe('one attempt', () => {
     expect(error).toMatchObject({ message, status });
   });
 
-  it('hands over a reply asked as bytes undecoded, after a failover too, and reads a refusal as JSON', async () => {
+  it('hands over a reply asked as a blob, after a failover too, and reads a refusal as JSON', async () => {
     stubFetch(
       nodesAnswering([N2], (url) =>
         url.endsWith('/refused')
@@ -107,10 +107,10 @@ describe('one attempt', () => {
     );
     const { request } = setUp([PRIMARY, N2]);
 
-    const bytes = await settle(request<ArrayBuffer>('/api/list', { replyAs: 'bytes' }));
-    const refusal = await settle(request('/api/refused', { replyAs: 'bytes' }));
+    const blob = await settle(request<Blob>('/api/list', { replyAs: 'blob' }));
+    const refusal = await settle(request('/api/refused', { replyAs: 'blob' }));
 
-    expect(new TextDecoder().decode(bytes as ArrayBuffer)).toBe('{"a":"б"}');
+    await expect((blob as Blob).text()).resolves.toBe('{"a":"б"}');
     expect(refusal).toMatchObject({ message: 'Нет доступа', status: 403 });
   });
 });

@@ -12,11 +12,11 @@ export interface RequestOptions {
   /** The body as JSON text, for writes. */
   body?: string;
   /**
-   * What a successful reply resolves to: its JSON object (the default), or its body's bytes
-   * undecoded, for a large reply that is read off the main thread. A refusal is read as JSON
-   * either way.
+   * What a successful reply resolves to: its JSON object (the default), or its body as a blob,
+   * for a large reply read off the main thread (the page takes a blob's bytes in without
+   * touching them; reading them into memory is what costs). A refusal is read as JSON either way.
    */
-  replyAs?: 'json' | 'bytes';
+  replyAs?: 'json' | 'blob';
 }
 
 /** Sends one REST request to the service: a path under "/api/" with its query string. */
@@ -114,25 +114,25 @@ async function attemptElsewhere(
 }
 
 /** A successful reply as one attempt reads it. */
-type AttemptReply = JsonObject | ArrayBuffer;
+type AttemptReply = JsonObject | Blob;
 
 /**
- * One attempt: a successful reply as a JSON object ({} when empty or not JSON) or as its bytes,
+ * One attempt: a successful reply as a JSON object ({} when empty or not JSON) or as a blob,
  * or a request error.
  */
-async function fetchAs(url: string, init: RequestInit, replyAs: 'json' | 'bytes'): Promise<AttemptReply> {
-  const outcome = await timedFetch<{ bytes: ArrayBuffer } | { status: number; reply: JsonObject }>(
+async function fetchAs(url: string, init: RequestInit, replyAs: 'json' | 'blob'): Promise<AttemptReply> {
+  const outcome = await timedFetch<{ blob: Blob } | { status: number; reply: JsonObject }>(
     url,
     init,
     REQUEST_TIMEOUT_MS,
     async (response) =>
-      response.ok && replyAs === 'bytes'
-        ? { bytes: await response.arrayBuffer() }
+      response.ok && replyAs === 'blob'
+        ? { blob: await response.blob() }
         : { status: response.status, reply: parseJsonObject(await response.text()) },
   ).catch((error: unknown) => {
     throw new RequestError(error instanceof Error ? error.message : String(error));
   });
-  if ('bytes' in outcome) return outcome.bytes;
+  if ('blob' in outcome) return outcome.blob;
   const { status, reply } = outcome;
   if (status >= 200 && status <= 299) return reply;
   const message =
