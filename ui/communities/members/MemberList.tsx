@@ -19,7 +19,7 @@ import {
   MemberContextMenu,
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
-import { useVirtualLines } from '../../core/widgets/useVirtualLines';
+import { useVirtualLines, type ListSizeMemory } from '../../core/widgets/useVirtualLines';
 import { useIncremental } from '../../core/widgets/useIncremental';
 import { groupMembers, regroupMembers, type MemberGroup } from './memberGroups';
 import {
@@ -33,6 +33,9 @@ import { useMemberListRefresh } from './useMemberListRefresh';
 import './MemberList.css';
 
 type OpenMenu = Omit<MemberContextMenuProps, 'onClose'>;
+
+/** The member list's box, kept from one server's list to the next one's. */
+const LIST_SIZE: ListSizeMemory = {};
 
 /** The members in their groups, and the lines the list draws them on. */
 interface ArrangedMembers {
@@ -94,6 +97,7 @@ export function MemberList({
   // A member line's key is the member's id, so a row reports focus by its member.
   const { scrollRef, virtualizer, focusChanged } = useVirtualLines<HTMLDivElement>(lines, {
     padding: LIST_PADDING,
+    sizeMemory: LIST_SIZE,
   });
 
   const openMenu = useCallback(
