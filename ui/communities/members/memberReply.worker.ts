@@ -2,7 +2,7 @@ import {
   createSequentialReader,
   type MemberReplyAnswer,
   type MemberReplyMessage,
-} from './memberReplyDiff';
+} from './sequentialReplyReader';
 
 // Reads the members replies the page passes on, in the order they come, and answers each with
 // what it changed.

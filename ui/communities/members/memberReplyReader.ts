@@ -1,11 +1,11 @@
+import type { MemberReplyChange } from './memberReplyDiff';
 import {
   createSequentialReader,
   type MemberReply,
   type MemberReplyAnswer,
-  type MemberReplyChange,
   type MemberReplyMessage,
   type MemberReplyReader,
-} from './memberReplyDiff';
+} from './sequentialReplyReader';
 
 /**
  * Reads the replies in a worker, started on the first one, so that a large server's reload
