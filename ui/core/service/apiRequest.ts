@@ -120,7 +120,11 @@ type AttemptReply = JsonObject | Blob;
  * One attempt: a successful reply as a JSON object ({} when empty or not JSON) or as a blob,
  * or a request error.
  */
-async function fetchAs(url: string, init: RequestInit, replyAs: 'json' | 'blob'): Promise<AttemptReply> {
+async function fetchAs(
+  url: string,
+  init: RequestInit,
+  replyAs: 'json' | 'blob',
+): Promise<AttemptReply> {
   const outcome = await timedFetch<{ blob: Blob } | { status: number; reply: JsonObject }>(
     url,
     init,
