@@ -94,10 +94,17 @@ test("member list of 1000 members", async ({ browser }) => {
   // While set, the members reply is held back (for the control measurement) until released.
   let holdReply = false;
   const heldReplies: Route[] = [];
+  // The reply goes out as plain bytes, not as JSON: Playwright keeps the DevTools network
+  // agent on, and that agent decodes every text reply on the page's main thread to keep a copy
+  // for the inspector (~3 ms for this one), which no client without DevTools does. The page
+  // reads the body the same either way.
+  const fulfil = (route: Route) =>
+    route.fulfill({
+      body: JSON.stringify({ members: reply }),
+      contentType: "application/octet-stream",
+    });
   await context.route(isMembersCall, (route) =>
-    holdReply
-      ? void heldReplies.push(route)
-      : route.fulfill({ json: { members: reply } }),
+    holdReply ? void heldReplies.push(route) : fulfil(route),
   );
   await context.route(
     (url) => url.pathname === `/api/servers/${server.id}/roles`,
@@ -192,7 +199,8 @@ test("member list of 1000 members", async ({ browser }) => {
     const released = page.waitForResponse((response) =>
       isMembersCall(response.url()),
     );
-    await heldReplies.shift()?.fulfill({ json: { members: reply } });
+    const held = heldReplies.shift();
+    if (held) await fulfil(held);
     await released;
     await page.waitForTimeout(300);
     return spent;

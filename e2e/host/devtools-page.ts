@@ -9,10 +9,18 @@ interface EvaluateResult {
 export class DevToolsPage {
   private nextId = 1;
   private readonly waiting = new Map<number, (message: Record<string, unknown>) => void>();
+  /** Every protocol event received so far, for the domains a test enabled. */
+  readonly events: { method: string; params: Record<string, unknown> }[] = [];
 
   private constructor(private readonly socket: WebSocket) {
     socket.on('message', (data) => {
       const message = JSON.parse(data.toString()) as Record<string, unknown>;
+      if (typeof message.method === 'string') {
+        this.events.push({
+          method: message.method,
+          params: message.params as Record<string, unknown>,
+        });
+      }
       const resolve = this.waiting.get(message.id as number);
       if (resolve) {
         this.waiting.delete(message.id as number);

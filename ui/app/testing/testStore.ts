@@ -3,9 +3,20 @@ import type { ServiceApi } from '../../core/service/serviceApi';
 import { createAppStore } from '../store/composition';
 import type { TextStorage } from '../../core/store/persistence/persistStorage';
 
-/** A service catalogue whose operations fail unless the test gives them. */
+/**
+ * A service catalogue whose operations fail unless the test gives them. The members list's
+ * unread reply is the fake's members reply as JSON, so tests give only that one.
+ */
 export function fakeApi(operations: Partial<ServiceApi> = {}): ServiceApi {
-  return new Proxy(operations as ServiceApi, {
+  const { getServerMembers } = operations;
+  const withBody: Partial<ServiceApi> = getServerMembers
+    ? {
+        getServerMembersBody: async (serverId) =>
+          new Blob([JSON.stringify(await getServerMembers(serverId))]),
+        ...operations,
+      }
+    : operations;
+  return new Proxy(withBody as ServiceApi, {
     get: (target, name: string) =>
       target[name as keyof ServiceApi] ??
       (() => Promise.reject(new Error(`unexpected service call: ${name}`))),

@@ -2,7 +2,6 @@ import { Crown, Shield } from 'lucide-react';
 import {
   memo,
   useCallback,
-  useMemo,
   useState,
   type ComponentType,
   type MouseEvent,
@@ -20,15 +19,29 @@ import {
   MemberContextMenu,
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
-import { useVirtualLines } from '../../core/widgets/useVirtualLines';
+import { useVirtualLines, type ListSizeMemory } from '../../core/widgets/useVirtualLines';
 import { useIncremental } from '../../core/widgets/useIncremental';
 import { groupMembers, regroupMembers, type MemberGroup } from './memberGroups';
-import { layOutMembers, LIST_PADDING } from './memberListLayout';
+import {
+  layOutMembers,
+  relayOutMembers,
+  LIST_PADDING,
+  type MemberListLayout,
+} from './memberListLayout';
 import { memberPresence } from './memberPresence';
 import { useMemberListRefresh } from './useMemberListRefresh';
 import './MemberList.css';
 
 type OpenMenu = Omit<MemberContextMenuProps, 'onClose'>;
+
+/** The member list's box, kept from one server's list to the next one's. */
+const LIST_SIZE: ListSizeMemory = {};
+
+/** The members in their groups, and the lines the list draws them on. */
+interface ArrangedMembers {
+  groups: MemberGroup[];
+  layout: MemberListLayout;
+}
 
 /** Who a row is about, for the hover card the app layer wraps around each row. */
 export interface MemberHoverUser {
@@ -64,16 +77,27 @@ export function MemberList({
   });
   const openProfile = useAppState((state) => state.setViewProfileId);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
-  // A reload where only statuses changed keeps the order instead of sorting a thousand again.
-  const groups = useIncremental<MemberRecord[], MemberGroup[]>(members, (list, previous) =>
-    previous
-      ? regroupMembers({ members: previous.value, groups: previous.result }, list)
-      : groupMembers(list),
+  // A reload where only statuses changed keeps the order instead of sorting a thousand again,
+  // and the very same lines, so the virtualizer has nothing to measure anew.
+  const { groups, layout } = useIncremental<MemberRecord[], ArrangedMembers>(
+    members,
+    (list, previous) => {
+      if (!previous) {
+        const first = groupMembers(list);
+        return { groups: first, layout: layOutMembers(first) };
+      }
+      const regrouped = regroupMembers(
+        { members: previous.value, groups: previous.result.groups },
+        list,
+      );
+      return { groups: regrouped, layout: relayOutMembers(previous.result, regrouped) };
+    },
   );
-  const { lines, boxes } = useMemo(() => layOutMembers(groups), [groups]);
+  const { lines, boxes } = layout;
   // A member line's key is the member's id, so a row reports focus by its member.
   const { scrollRef, virtualizer, focusChanged } = useVirtualLines<HTMLDivElement>(lines, {
     padding: LIST_PADDING,
+    sizeMemory: LIST_SIZE,
   });
 
   const openMenu = useCallback(
@@ -97,27 +121,29 @@ export function MemberList({
 
   // The drawn lines, gathered under their groups so that each group stays one labelled list
   // whose box spans all its members, drawn or not.
-  const drawn = new Map<string, { heading?: ReactNode; rows: ReactNode[] }>();
+  const drawn = new Map<number, { heading?: ReactNode; rows: ReactNode[] }>();
   for (const { index } of virtualizer.getVirtualItems()) {
     const line = lines[index];
-    if (!line) continue;
-    const group = drawn.get(line.group.rank) ?? { rows: [] };
-    drawn.set(line.group.rank, group);
+    const group = line && groups[line.groupIndex];
+    if (!line || !group) continue;
+    const shown = drawn.get(line.groupIndex) ?? { rows: [] };
+    drawn.set(line.groupIndex, shown);
+    const member = line.kind === 'member' ? group.members[line.index] : undefined;
     if (line.kind === 'heading') {
-      group.heading = (
+      shown.heading = (
         <h3 key={line.key} className="member-list__heading" style={{ height: line.size }}>
-          {line.group.heading}
+          {group.heading}
         </h3>
       );
-    } else {
-      group.rows.push(
+    } else if (member) {
+      shown.rows.push(
         <MemberRow
           key={line.key}
-          member={line.member}
+          member={member}
           top={line.offset}
           height={line.size}
-          position={line.position}
-          groupSize={line.group.members.length}
+          position={line.index + 1}
+          groupSize={group.members.length}
           HoverTrigger={HoverTrigger}
           onOpen={openProfile}
           onMenu={openMenu}
@@ -130,10 +156,12 @@ export function MemberList({
   return (
     <div className="member-list" ref={scrollRef}>
       <div className="member-list__canvas" style={{ height: virtualizer.getTotalSize() }}>
-        {boxes.map(({ group, top, height }) => {
-          const shown = drawn.get(group.rank);
+        {boxes.map(({ groupIndex, top, height }) => {
+          const shown = drawn.get(groupIndex);
+          const group = groups[groupIndex];
           return (
-            shown && (
+            shown &&
+            group && (
               <section
                 key={group.rank}
                 className="member-list__group"

@@ -1,4 +1,3 @@
-import type { MemberRecord } from '../../core/store/records';
 import type { MemberGroup } from './memberGroups';
 
 /** Heights in pixels of the member list's lines; the list draws them at exactly these. */
@@ -12,56 +11,90 @@ export const LIST_PADDING = 12;
 interface LineBase {
   key: string;
   size: number;
-  group: MemberGroup;
+  /** The line's group, by its place in the groups. */
+  groupIndex: number;
   /** Where the line stands in its group's box. */
   offset: number;
 }
 
-/** One line of the member list: a group's heading or one of its members. */
+/**
+ * One line of the member list: a group's heading or one of its members. Lines name places,
+ * not records, so a reload that leaves every member in its place keeps the very same lines.
+ */
 export type ListLine =
   | (LineBase & { kind: 'heading' })
   | (LineBase & {
       kind: 'member';
-      member: MemberRecord;
-      /** The member's place in the group, from 1. */
-      position: number;
+      /** The member's place in the group, from 0. */
+      index: number;
     });
 
 /** The box a group takes in the list: its heading and all its members, drawn or not. */
 export interface GroupBox {
-  group: MemberGroup;
+  groupIndex: number;
   top: number;
   height: number;
+}
+
+export interface MemberListLayout {
+  lines: ListLine[];
+  boxes: GroupBox[];
 }
 
 /**
  * The groups laid out as one run of lines, each heading followed by its members, and the box
  * each group takes in the list.
  */
-export function layOutMembers(groups: readonly MemberGroup[]): {
-  lines: ListLine[];
-  boxes: GroupBox[];
-} {
+export function layOutMembers(groups: readonly MemberGroup[]): MemberListLayout {
   const lines: ListLine[] = [];
   const boxes: GroupBox[] = [];
   let top = LIST_PADDING;
   groups.forEach((group, groupIndex) => {
     const heading = HEADING_HEIGHT + (groupIndex > 0 ? GROUP_GAP : 0);
-    lines.push({ kind: 'heading', key: `heading:${group.rank}`, size: heading, group, offset: 0 });
+    lines.push({
+      kind: 'heading',
+      key: `heading:${group.rank}`,
+      size: heading,
+      groupIndex,
+      offset: 0,
+    });
     group.members.forEach((member, index) => {
       lines.push({
         kind: 'member',
         key: member.id,
         size: ROW_HEIGHT,
-        group,
+        groupIndex,
         offset: heading + index * ROW_HEIGHT,
-        member,
-        position: index + 1,
+        index,
       });
     });
     const height = heading + group.members.length * ROW_HEIGHT;
-    boxes.push({ group, top, height });
+    boxes.push({ groupIndex, top, height });
     top += height;
   });
   return { lines, boxes };
+}
+
+/** Whether two groupings hold the same members in the same places. */
+function samePlaces(a: readonly MemberGroup[], b: readonly MemberGroup[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every((group, g) => {
+      const other = b[g];
+      if (group === other) return true;
+      return (
+        group.rank === other?.rank &&
+        group.members.length === other.members.length &&
+        group.members.every((member, i) => member.id === other.members[i]?.id)
+      );
+    })
+  );
+}
+
+/** The layout of new groups: the previous one itself while every member keeps its place. */
+export function relayOutMembers(
+  previous: { groups: readonly MemberGroup[]; layout: MemberListLayout },
+  groups: readonly MemberGroup[],
+): MemberListLayout {
+  return samePlaces(previous.groups, groups) ? previous.layout : layOutMembers(groups);
 }

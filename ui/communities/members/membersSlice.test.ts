@@ -99,6 +99,24 @@ describe('refreshServerMembers', () => {
     expect(after[2]?.status).toBe('dnd');
   });
 
+  it('takes an unchanged reply whole once the list was changed or emptied by something else', async () => {
+    const store = storeAnswering([{ id: 'u1', nickname: 'Al' }]);
+    await store.getState().refreshServerMembers('s1');
+    const listed = store.getState().serverMembers.s1 ?? [];
+
+    store.getState().setServerMembers(
+      's1',
+      listed.map((member) => ({ ...member, name: 'Edited' })),
+    );
+    await store.getState().refreshServerMembers('s1');
+    const afterEdit = store.getState().serverMembers.s1;
+    store.setState({ serverMembers: {} });
+    await store.getState().refreshServerMembers('s1');
+
+    expect(afterEdit).toEqual(listed);
+    expect(store.getState().serverMembers.s1).toEqual(listed);
+  });
+
   it('only logs a failure', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const store = createTestStore();

@@ -1,8 +1,8 @@
-import { mapWireList } from '../../core/service/api/wireFields';
-import type { MemberRecord, RoleRecord } from '../../core/store/records';
+import type { MemberRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import { ownEntry } from '../../core/store/stateChanges';
-import { mapMember } from '../../core/service/api/wireMapping';
+import { createMemberReplyReader } from './memberReplyReader';
+import { sameMember } from './sameMember';
 
 export interface MembersActions {
   /** Replaces a server's member list. */
@@ -14,41 +14,6 @@ export interface MembersActions {
 declare module '../../core/store/slice' {
   // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- adds this slice to the store
   interface AppStore extends MembersActions {}
-}
-
-function sameRoles(a: readonly RoleRecord[], b: readonly RoleRecord[]): boolean {
-  return (
-    a.length === b.length &&
-    a.every((role, index) => {
-      const other = b[index];
-      return role.id === other?.id && role.name === other.name && role.color === other.color;
-    })
-  );
-}
-
-/** Every field of a member record; the type makes a new field be listed here too. */
-const MEMBER_FIELDS = Object.keys({
-  id: true,
-  name: true,
-  serverNick: true,
-  nickColor: true,
-  roleColor: true,
-  roles: true,
-  avatar: true,
-  avatarFrame: true,
-  role: true,
-  online: true,
-  status: true,
-  activity: true,
-  customStatus: true,
-  timeoutUntil: true,
-} satisfies Record<keyof MemberRecord, true>) as (keyof MemberRecord)[];
-
-/** Field by field: this runs for every member of a large server on each reload. */
-function sameMember(a: MemberRecord, b: MemberRecord): boolean {
-  return MEMBER_FIELDS.every((field) =>
-    field === 'roles' ? sameRoles(a.roles, b.roles) : Object.is(a[field], b[field]),
-  );
 }
 
 /**
@@ -67,24 +32,55 @@ function reusingUnchanged(current: MemberRecord[], next: MemberRecord[]): Member
   return changed ? merged : current;
 }
 
-export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api }) => ({
-  // The list is reloaded every 30 s: an unchanged reply leaves the map as it was, and an
-  // unchanged member keeps its record, so only the rows of members who changed redraw.
-  setServerMembers: (serverId, members) =>
-    set((state) => {
-      const current = ownEntry(state.serverMembers, serverId);
-      const next = current ? reusingUnchanged(current, members) : members;
-      return next === current
-        ? state
-        : { serverMembers: { ...state.serverMembers, [serverId]: next } };
-    }),
+/** The list with these members' records replaced, each in its place. */
+function replacing(current: MemberRecord[], changed: MemberRecord[]): MemberRecord[] {
+  const byId = new Map(changed.map((member) => [member.id, member]));
+  return current.map((member) => byId.get(member.id) ?? member);
+}
 
-  async refreshServerMembers(serverId) {
-    try {
-      const { members } = await api.getServerMembers(serverId);
-      get().setServerMembers(serverId, mapWireList(members, mapMember));
-    } catch (error) {
-      console.error('refreshServerMembers failed:', error);
-    }
-  },
-});
+export const createMembersSlice: SliceCreator<MembersActions> = (set, get, { api }) => {
+  const readReply = createMemberReplyReader();
+  /** The list each server's last reply left in the store. */
+  const fromReply = new Map<string, MemberRecord[] | undefined>();
+  const shownList = (serverId: string) => ownEntry(get().serverMembers, serverId);
+
+  return {
+    // The list is reloaded every 30 s: the reply is read off the main thread into what changed
+    // since the previous one, an unchanged reply leaves the map as it was, and an unchanged
+    // member keeps its record, so only the rows of members who changed redraw.
+    setServerMembers: (serverId, members) =>
+      set((state) => {
+        const current = ownEntry(state.serverMembers, serverId);
+        const next = current ? reusingUnchanged(current, members) : members;
+        return next === current
+          ? state
+          : { serverMembers: { ...state.serverMembers, [serverId]: next } };
+      }),
+
+    async refreshServerMembers(serverId) {
+      try {
+        const body = await api.getServerMembersBody(serverId);
+        const shown = shownList(serverId);
+        const follows = shown !== undefined && shown === fromReply.get(serverId);
+        let change = await readReply({ serverId, body, follows });
+        // Changed meanwhile by something else: the reply is taken whole, as it stands.
+        if (change.kind !== 'list' && shownList(serverId) !== shown) {
+          change = await readReply({ serverId, body: null, follows: false });
+        }
+        if (change.kind === 'list') {
+          get().setServerMembers(serverId, change.members);
+        } else if (change.kind === 'members') {
+          set((state) => ({
+            serverMembers: {
+              ...state.serverMembers,
+              [serverId]: replacing(shown ?? [], change.changed),
+            },
+          }));
+        }
+        fromReply.set(serverId, shownList(serverId));
+      } catch (error) {
+        console.error('refreshServerMembers failed:', error);
+      }
+    },
+  };
+};

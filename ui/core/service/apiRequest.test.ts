@@ -96,6 +96,23 @@ describe('one attempt', () => {
     expect(error).toBeInstanceOf(RequestError);
     expect(error).toMatchObject({ message, status });
   });
+
+  it('hands over a reply asked as a blob, after a failover too, and reads a refusal as JSON', async () => {
+    stubFetch(
+      nodesAnswering([N2], (url) =>
+        url.endsWith('/refused')
+          ? { status: 403, body: { error: 'Нет доступа' } }
+          : { status: 200, body: '{"a":"б"}' },
+      ),
+    );
+    const { request } = setUp([PRIMARY, N2]);
+
+    const blob = await settle(request<Blob>('/api/list', { replyAs: 'blob' }));
+    const refusal = await settle(request('/api/refused', { replyAs: 'blob' }));
+
+    await expect((blob as Blob).text()).resolves.toBe('{"a":"б"}');
+    expect(refusal).toMatchObject({ message: 'Нет доступа', status: 403 });
+  });
 });
 
 describe('failover', () => {

@@ -11,6 +11,12 @@ export interface RequestOptions {
   method?: 'GET' | 'POST' | 'PATCH' | 'DELETE';
   /** The body as JSON text, for writes. */
   body?: string;
+  /**
+   * What a successful reply resolves to: its JSON object (the default), or its body as a blob,
+   * for a large reply read off the main thread (the page takes a blob's bytes in without
+   * touching them; reading them into memory is what costs). A refusal is read as JSON either way.
+   */
+  replyAs?: 'json' | 'blob';
 }
 
 /** Sends one REST request to the service: a path under "/api/" with its query string. */
@@ -40,20 +46,21 @@ export function createApiRequest(
     const bearer = token();
     if (bearer) headers.Authorization = `Bearer ${bearer}`;
     const init: RequestInit = { method: options.method ?? 'GET', headers, body: options.body };
+    const fetchReply = (url: string) => fetchAs(url, init, options.replyAs ?? 'json');
 
     const startOrigin = endpoints.currentOrigin();
     const sentDuringWalk = walkInProgress !== undefined;
     try {
-      return (await fetchJson(startOrigin + path, init)) as Reply;
+      return (await fetchReply(startOrigin + path)) as Reply;
     } catch (error) {
       if (!(error instanceof RequestError) || !isNetworkError(error)) throw error;
       if (sentDuringWalk || walkInProgress || endpoints.currentOrigin() !== startOrigin) {
         await walkInProgress;
         const origin = endpoints.currentOrigin();
         if (origin === startOrigin) throw error;
-        return (await attemptElsewhere(origin + path, init, error)) as Reply;
+        return (await attemptElsewhere(() => fetchReply(origin + path), error)) as Reply;
       }
-      const walk = failOver(endpoints, startOrigin, path, init, error);
+      const walk = failOver(endpoints, startOrigin, (origin) => fetchReply(origin + path), error);
       walkInProgress = walk.catch(() => undefined);
       try {
         return (await walk) as Reply;
@@ -73,10 +80,9 @@ export function createApiRequest(
 async function failOver(
   endpoints: ServiceEndpoints,
   startOrigin: string,
-  path: string,
-  init: RequestInit,
+  attempt: (origin: string) => Promise<AttemptReply>,
   firstError: RequestError,
-): Promise<JsonObject> {
+): Promise<AttemptReply> {
   const steps = endpoints.nodeList().length;
   for (let step = 0; step < steps; step += 1) {
     endpoints.rotateNode();
@@ -84,7 +90,7 @@ async function failOver(
     if (origin === startOrigin) break;
     if (!(await endpoints.probeHealth(origin, FAILOVER_PROBE_TIMEOUT_MS))) continue;
     try {
-      return await attemptElsewhere(origin + path, init, firstError);
+      return await attemptElsewhere(() => attempt(origin), firstError);
     } catch (error) {
       if (error !== firstError) throw error;
     }
@@ -97,25 +103,41 @@ async function failOver(
  * is raised; a network failure there raises the first error instead.
  */
 async function attemptElsewhere(
-  url: string,
-  init: RequestInit,
+  attempt: () => Promise<AttemptReply>,
   firstError: RequestError,
-): Promise<JsonObject> {
+): Promise<AttemptReply> {
   try {
-    return await fetchJson(url, init);
+    return await attempt();
   } catch (error) {
     throw error instanceof RequestError && !isNetworkError(error) ? error : firstError;
   }
 }
 
-/** One attempt: the reply as a JSON object ({} when empty or not JSON), or a request error. */
-async function fetchJson(url: string, init: RequestInit): Promise<JsonObject> {
-  const { status, reply } = await timedFetch(url, init, REQUEST_TIMEOUT_MS, async (response) => ({
-    status: response.status,
-    reply: parseJsonObject(await response.text()),
-  })).catch((error: unknown) => {
+/** A successful reply as one attempt reads it. */
+type AttemptReply = JsonObject | Blob;
+
+/**
+ * One attempt: a successful reply as a JSON object ({} when empty or not JSON) or as a blob,
+ * or a request error.
+ */
+async function fetchAs(
+  url: string,
+  init: RequestInit,
+  replyAs: 'json' | 'blob',
+): Promise<AttemptReply> {
+  const outcome = await timedFetch<{ blob: Blob } | { status: number; reply: JsonObject }>(
+    url,
+    init,
+    REQUEST_TIMEOUT_MS,
+    async (response) =>
+      response.ok && replyAs === 'blob'
+        ? { blob: await response.blob() }
+        : { status: response.status, reply: parseJsonObject(await response.text()) },
+  ).catch((error: unknown) => {
     throw new RequestError(error instanceof Error ? error.message : String(error));
   });
+  if ('blob' in outcome) return outcome.blob;
+  const { status, reply } = outcome;
   if (status >= 200 && status <= 299) return reply;
   const message =
     typeof reply.error === 'string' && reply.error !== '' ? reply.error : `Ошибка ${status}`;

@@ -1,10 +1,25 @@
-import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
-import { useCallback, useRef, useState } from 'react';
+import {
+  defaultRangeExtractor,
+  useVirtualizer,
+  type Range,
+  type Rect,
+} from '@tanstack/react-virtual';
+import { useCallback, useEffect, useRef, useState } from 'react';
 
 /** One line of a long list: a key unique in the list and its height in pixels. */
 export interface VirtualLine {
   key: string;
   size: number;
+}
+
+/**
+ * Where a list keeps the size it was last shown at: a list shown again in the same place
+ * draws its rows in its very first frame, instead of drawing none until it has measured its
+ * box (which also costs a layout of the whole page before that frame). A wrong size is
+ * corrected by that measurement within the same frame.
+ */
+export interface ListSizeMemory {
+  rect?: Rect;
 }
 
 /**
@@ -17,7 +32,11 @@ export interface VirtualLine {
  */
 export function useVirtualLines<Scroller extends HTMLElement>(
   lines: readonly VirtualLine[],
-  { padding = 0, overscan = 6 }: { padding?: number; overscan?: number } = {},
+  {
+    padding = 0,
+    overscan = 6,
+    sizeMemory,
+  }: { padding?: number; overscan?: number; sizeMemory?: ListSizeMemory } = {},
 ) {
   const scrollRef = useRef<Scroller>(null);
   const [focusedKey, focusChanged] = useState<string | null>(null);
@@ -32,6 +51,7 @@ export function useVirtualLines<Scroller extends HTMLElement>(
     getScrollElement: () => scrollRef.current,
     getItemKey: useCallback((index: number) => lines[index]?.key ?? index, [lines]),
     estimateSize: (index) => lines[index]?.size ?? 0,
+    initialRect: sizeMemory?.rect,
     paddingStart: padding,
     paddingEnd: padding,
     overscan,
@@ -44,6 +64,13 @@ export function useVirtualLines<Scroller extends HTMLElement>(
       [focusedIndex],
     ),
   });
+
+  useEffect(
+    () => () => {
+      if (sizeMemory && virtualizer.scrollRect) sizeMemory.rect = virtualizer.scrollRect;
+    },
+    [sizeMemory, virtualizer],
+  );
 
   return { scrollRef, virtualizer, focusChanged };
 }

@@ -29,6 +29,10 @@ export function membersApi(http: ApiTransport) {
     getServerMembers: (serverId: string) =>
       http.get<MembersReply>(apiPath`/api/servers/${serverId}/members`),
 
+    /** The same list as the reply's body, unread, for reading it off the main thread. */
+    getServerMembersBody: (serverId: string) =>
+      http.getBlob(apiPath`/api/servers/${serverId}/members`),
+
     setMemberRole: (serverId: string, userId: string, role: ServerRank) =>
       http.post<NoReply>(member(serverId, userId, 'role'), { role }),
 
