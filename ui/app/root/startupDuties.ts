@@ -56,7 +56,9 @@ function refreshServersOnSignIn(store: StoreApi<AppStore>): () => void {
 }
 
 function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
-  const [restoring, setRestoring] = useState(true);
+  // A profile known to hold no token goes straight to the sign-in screen; the check still
+  // runs, but has nothing to wait for.
+  const [restoring, setRestoring] = useState(() => token.hint() !== 'no');
   useEffect(() => {
     let cancelled = false;
     runStartupSignInCheck({

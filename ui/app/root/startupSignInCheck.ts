@@ -1,14 +1,15 @@
 import type { StoreApi } from 'zustand';
 import { RequestError } from '../../core/service/requestError';
 import type { AppStore } from '../../core/store/slice';
-import type { RootServices } from './rootServices';
+import type { RootServices, TokenAccess } from './rootServices';
 import { UNKNOWN_USER_NAME, enterSession, isAccountUser } from './session';
 
 export const SIGN_IN_CHECK_ATTEMPTS = 4;
 /** The wait after a failed attempt is this many milliseconds times the attempt's number. */
 export const SIGN_IN_RETRY_STEP_MS = 1200;
 
-export interface StartupSignInCheckDeps extends Pick<RootServices, 'api' | 'token'> {
+export interface StartupSignInCheckDeps extends Pick<RootServices, 'api'> {
+  token: Pick<TokenAccess, 'load' | 'set'>;
   store: StoreApi<AppStore>;
   wait(ms: number): Promise<void>;
   /** True once the root is gone: from then on nothing the check learns is applied. */
