@@ -1,3 +1,5 @@
+import { onFirstUse } from '../../core/onFirstUse';
+
 /** How a server's icon is drawn: its picture, or a text tile of the same shape. */
 export type ServerIconFace = { kind: 'image'; src: string } | { kind: 'text'; text: string };
 
@@ -13,11 +15,13 @@ const PICTURE_ADDRESS = /^(https?:\/\/|data:image\/)/i;
 const ADDRESS_LIKE = /^[a-z][a-z\d+.-]*:|\//i;
 const MAX_ICON_TEXT = 3;
 
-const graphemeSegmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+const graphemeSegmenter = onFirstUse(
+  () => new Intl.Segmenter(undefined, { granularity: 'grapheme' }),
+);
 
 /** The characters of a text as a reader counts them: an emoji with its modifiers is one. */
 function characters(text: string): string[] {
-  return Array.from(graphemeSegmenter.segment(text), ({ segment }) => segment);
+  return Array.from(graphemeSegmenter().segment(text), ({ segment }) => segment);
 }
 
 /** The first two characters of the server's name in capitals. */
