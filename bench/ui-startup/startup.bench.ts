@@ -11,6 +11,12 @@ import {
 import { serveStatic } from "../../e2e/support/staticServer";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
+/**
+ * When set, a Chromium performance trace of every start is written into this folder (numbered
+ * in order, named by the kind of start), to see where a start's time goes.
+ */
+const TRACE_DIR = process.env.BENCH_TRACE;
+let tracesWritten = 0;
 const SIGN_IN_SCREEN = "form";
 const MAIN_LAYOUT = 'nav[aria-label="Серверы"]';
 const TARGET_SIGN_IN_MS = 300;
@@ -91,11 +97,19 @@ function storedTokenWritten(): Promise<boolean> {
 
 async function timeStartup(
   context: BrowserContext,
+  kind: string,
   selector: string,
   url = env.appUrl,
 ): Promise<StartupSample> {
   const page = await context.newPage();
   await page.addInitScript(watchFor(selector));
+  const tracer = TRACE_DIR ? context.browser() : null;
+  if (tracer) {
+    const number = String((tracesWritten += 1)).padStart(2, "0");
+    await tracer.startTracing(page, {
+      path: `${TRACE_DIR}/${number}-${kind}.json`,
+    });
+  }
   // Waiting on the page's log rather than polling it keeps Playwright's own scripts out of the
   // page while it starts: they would run on its main thread inside the measured time.
   const ready = page.waitForEvent("console", {
@@ -112,6 +126,7 @@ async function timeStartup(
   const result = (await page.evaluate(
     () => (window as { __startup?: unknown }).__startup,
   )) as StartupSample;
+  if (tracer) await tracer.stopTracing();
   await page.close();
   return result;
 }
@@ -119,13 +134,14 @@ async function timeStartup(
 /** Starts the page `count` times, one after another, in the same browser profile. */
 async function startsIn(
   context: BrowserContext,
+  kind: string,
   selector: string,
   count: number,
   url = env.appUrl,
 ): Promise<StartupSample[]> {
   const samples: StartupSample[] = [];
   for (let run = 0; run < count; run += 1)
-    samples.push(await timeStartup(context, selector, url));
+    samples.push(await timeStartup(context, kind, selector, url));
   return samples;
 }
 
@@ -162,6 +178,7 @@ test("start-up of the interface", async ({ browser }) => {
   const signedOut = await browser.newContext();
   const [coldStart, ...warmStarts] = await startsIn(
     signedOut,
+    "sign-in",
     SIGN_IN_SCREEN,
     RUNS + 1,
   );
@@ -172,6 +189,7 @@ test("start-up of the interface", async ({ browser }) => {
   const baselineContext = await browser.newContext();
   const [, ...baseline] = await startsIn(
     baselineContext,
+    "floor",
     "form",
     RUNS + 1,
     `${baselineSite.origin}/index.html`,
@@ -188,13 +206,14 @@ test("start-up of the interface", async ({ browser }) => {
   // before that write is done would leave the profile without a stored sign-in.
   await first.waitForFunction(storedTokenWritten);
   await first.close();
-  const main = await startsIn(signedIn, MAIN_LAYOUT, RUNS);
+  const main = await startsIn(signedIn, "main", MAIN_LAYOUT, RUNS);
   await signedIn.close();
 
   const signInMs = median(warmStarts.map((sample) => sample.ms));
   const scriptsMs = median(warmStarts.map((sample) => sample.scriptsRun));
   const mainMs = median(main.map((sample) => sample.ms));
   const baselineMs = median(baseline.map((sample) => sample.ms));
+  const baselineScriptsMs = median(baseline.map((sample) => sample.scriptsRun));
   const sizes = await assetSizes(coldStart!.assets);
   const lines = [
     `ui-startup: medians of ${RUNS} starts in headless Chromium against the real service`,
@@ -202,6 +221,7 @@ test("start-up of the interface", async ({ browser }) => {
     `  navigation → sign-in screen (no token)   ${ms(signInMs).padStart(8)}   target ≤ ${TARGET_SIGN_IN_MS} ms: ${verdict(signInMs <= TARGET_SIGN_IN_MS)}`,
     `    of which loading and running the scripts ${ms(scriptsMs).padStart(7)}`,
     `  bare React page with one form (floor)     ${ms(baselineMs).padStart(7)}`,
+    `    of which loading and running the scripts ${ms(baselineScriptsMs).padStart(7)}`,
     `    sign-in screen / floor                  ${ratio(signInMs, baselineMs)}   target ≤ ${TARGET_SIGN_IN_RATIO}×: ${verdict(signInMs / baselineMs <= TARGET_SIGN_IN_RATIO)}`,
     `  first start ever → sign-in screen (cold)  ${ms(coldStart!.ms).padStart(7)}`,
     `  navigation → main layout (stored token)  ${ms(mainMs).padStart(8)}`,
