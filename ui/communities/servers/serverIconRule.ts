@@ -18,9 +18,15 @@ const MAX_ICON_TEXT = 3;
 const graphemeSegmenter = onFirstUse(
   () => new Intl.Segmenter(undefined, { granularity: 'grapheme' }),
 );
+// Latin, Cyrillic and Greek letters, digits, punctuation and spaces, with no combining mark,
+// are one character per code point. Only other text needs the segmenter, whose creation
+// (loading its break rules) costs the first draw of the server rail tens of milliseconds.
+const PLAIN_TEXT = /^[\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{N}\p{P}\p{Zs}]*$/u;
+const COMBINING_MARK = /\p{M}/u;
 
 /** The characters of a text as a reader counts them: an emoji with its modifiers is one. */
 function characters(text: string): string[] {
+  if (PLAIN_TEXT.test(text) && !COMBINING_MARK.test(text)) return Array.from(text);
   return Array.from(graphemeSegmenter().segment(text), ({ segment }) => segment);
 }
 
