@@ -38,6 +38,55 @@ interface StartupSample {
   scriptsRun: number;
   /** Scripts and style sheets requested before that moment. */
   assets: string[];
+  /** With BENCH_TRACE: the page's main-thread CPU time until then, read from the trace. */
+  cpuMs?: number;
+}
+
+/** Set in the page's performance timeline when the screen is in the document. */
+const SHOWN_MARK = "startup-screen-shown";
+
+interface TraceEvent {
+  name: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  tdur?: number;
+  args?: { name?: string; data?: { url?: string } };
+}
+
+/**
+ * The page's main-thread CPU time from the request of its document until the screen was
+ * shown, read from the start's trace. It moves far less with the machine's load than the
+ * times do, which include waiting for a core.
+ */
+function mainThreadCpuMs(
+  trace: Buffer,
+  documentUrl: string,
+): number | undefined {
+  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] })
+    .traceEvents;
+  const shown = events.find((event) => event.name === SHOWN_MARK);
+  const requested = events.find(
+    (event) =>
+      event.name === "ResourceSendRequest" &&
+      event.args?.data?.url === documentUrl,
+  );
+  const mainThread = events.find(
+    (event) =>
+      event.name === "thread_name" &&
+      event.args?.name === "CrRendererMain" &&
+      event.pid === shown?.pid,
+  );
+  if (!shown || !requested || !mainThread) return undefined;
+  const busy = events.filter(
+    (event) =>
+      event.name === "ThreadControllerImpl::RunTask" &&
+      event.pid === mainThread.pid &&
+      event.tid === mainThread.tid &&
+      event.ts >= requested.ts &&
+      event.ts < shown.ts,
+  );
+  return busy.reduce((sum, event) => sum + (event.tdur ?? 0), 0) / 1000;
 }
 
 /** What the page logs once the screen is in the document and its sample is recorded. */
@@ -59,6 +108,7 @@ function watchFor(selector: string) {
         .map((entry) => entry.name);
       const [navigation] = performance.getEntriesByType('navigation');
       window.__startup = { ms, assets, scriptsRun: navigation.domContentLoadedEventStart };
+      performance.mark(${JSON.stringify(SHOWN_MARK)});
       console.debug(${JSON.stringify(SAMPLE_READY)});
     };
     new MutationObserver((_records, observer) => {
@@ -126,7 +176,7 @@ async function timeStartup(
   const result = (await page.evaluate(
     () => (window as { __startup?: unknown }).__startup,
   )) as StartupSample;
-  if (tracer) await tracer.stopTracing();
+  if (tracer) result.cpuMs = mainThreadCpuMs(await tracer.stopTracing(), url);
   await page.close();
   return result;
 }
@@ -215,6 +265,8 @@ test("start-up of the interface", async ({ browser }) => {
   const baselineMs = median(baseline.map((sample) => sample.ms));
   const baselineScriptsMs = median(baseline.map((sample) => sample.scriptsRun));
   const sizes = await assetSizes(coldStart!.assets);
+  const cpu = (samples: StartupSample[]) =>
+    ms(median(samples.map((sample) => sample.cpuMs ?? NaN)));
   const lines = [
     `ui-startup: medians of ${RUNS} starts in headless Chromium against the real service`,
     `  (machine: ${cpus().length} cores, load average ${loadavg()[0]!.toFixed(1)}; times grow with the load)`,
@@ -227,6 +279,11 @@ test("start-up of the interface", async ({ browser }) => {
     `  navigation → main layout (stored token)  ${ms(mainMs).padStart(8)}`,
     `    main layout / floor                     ${ratio(mainMs, baselineMs)}   target ≤ ${TARGET_MAIN_LAYOUT_RATIO}×: ${verdict(mainMs / baselineMs <= TARGET_MAIN_LAYOUT_RATIO)}`,
     `  JavaScript before the first screen       ${kb(sizes.js.raw).padStart(9)} raw, ${kb(sizes.js.brotli)} Brotli   target ≤ ${TARGET_INITIAL_JS_BROTLI_KB} KB: ${verdict(sizes.js.brotli <= TARGET_INITIAL_JS_BROTLI_KB * 1024)}`,
+    ...(TRACE_DIR
+      ? [
+          `  main-thread CPU before the screen (traced starts): sign-in ${cpu(warmStarts)}, floor ${cpu(baseline)}, main layout ${cpu(main)}`,
+        ]
+      : []),
     `  CSS before the first screen              ${kb(sizes.css.raw).padStart(9)} raw, ${kb(sizes.css.brotli)} Brotli`,
   ];
   console.log(`\n${lines.join("\n")}\n`);
