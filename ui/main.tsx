@@ -6,7 +6,12 @@ import { AppRoot } from './app/root/AppRoot';
 import type { RootServices } from './app/root/rootServices';
 import { serviceEndpoints } from './core/service/endpoints';
 import { serviceApi } from './core/service/serviceApi';
-import { onTokenNotSaved, setToken, TOKEN_NOT_SAVED_NOTICE } from './core/service/token';
+import {
+  onTokenNotSaved,
+  setToken,
+  storedTokenHint,
+  TOKEN_NOT_SAVED_NOTICE,
+} from './core/service/token';
 import { useAppStore } from './app/store/appStore';
 import './core/theme/inter.css';
 import './core/theme/theme.css';
@@ -21,7 +26,7 @@ const services: RootServices = {
   store: useAppStore,
   api: serviceApi,
   endpoints: serviceEndpoints,
-  token: { load: () => storedToken, set: setToken },
+  token: { load: () => storedToken, hint: storedTokenHint, set: setToken },
 };
 
 const rootElement = document.getElementById('root');

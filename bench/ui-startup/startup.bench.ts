@@ -11,6 +11,12 @@ import {
 import { serveStatic } from "../../e2e/support/staticServer";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
+/**
+ * When set, a Chromium performance trace of every start is written into this folder (numbered
+ * in order, named by the kind of start), to see where a start's time goes.
+ */
+const TRACE_DIR = process.env.BENCH_TRACE;
+let tracesWritten = 0;
 const SIGN_IN_SCREEN = "form";
 const MAIN_LAYOUT = 'nav[aria-label="Серверы"]';
 const TARGET_SIGN_IN_MS = 300;
@@ -32,6 +38,55 @@ interface StartupSample {
   scriptsRun: number;
   /** Scripts and style sheets requested before that moment. */
   assets: string[];
+  /** With BENCH_TRACE: the page's main-thread CPU time until then, read from the trace. */
+  cpuMs?: number;
+}
+
+/** Set in the page's performance timeline when the screen is in the document. */
+const SHOWN_MARK = "startup-screen-shown";
+
+interface TraceEvent {
+  name: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  tdur?: number;
+  args?: { name?: string; data?: { url?: string } };
+}
+
+/**
+ * The page's main-thread CPU time from the request of its document until the screen was
+ * shown, read from the start's trace. It moves far less with the machine's load than the
+ * times do, which include waiting for a core.
+ */
+function mainThreadCpuMs(
+  trace: Buffer,
+  documentUrl: string,
+): number | undefined {
+  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] })
+    .traceEvents;
+  const shown = events.find((event) => event.name === SHOWN_MARK);
+  const requested = events.find(
+    (event) =>
+      event.name === "ResourceSendRequest" &&
+      event.args?.data?.url === documentUrl,
+  );
+  const mainThread = events.find(
+    (event) =>
+      event.name === "thread_name" &&
+      event.args?.name === "CrRendererMain" &&
+      event.pid === shown?.pid,
+  );
+  if (!shown || !requested || !mainThread) return undefined;
+  const busy = events.filter(
+    (event) =>
+      event.name === "ThreadControllerImpl::RunTask" &&
+      event.pid === mainThread.pid &&
+      event.tid === mainThread.tid &&
+      event.ts >= requested.ts &&
+      event.ts < shown.ts,
+  );
+  return busy.reduce((sum, event) => sum + (event.tdur ?? 0), 0) / 1000;
 }
 
 /** What the page logs once the screen is in the document and its sample is recorded. */
@@ -53,6 +108,7 @@ function watchFor(selector: string) {
         .map((entry) => entry.name);
       const [navigation] = performance.getEntriesByType('navigation');
       window.__startup = { ms, assets, scriptsRun: navigation.domContentLoadedEventStart };
+      performance.mark(${JSON.stringify(SHOWN_MARK)});
       console.debug(${JSON.stringify(SAMPLE_READY)});
     };
     new MutationObserver((_records, observer) => {
@@ -91,11 +147,19 @@ function storedTokenWritten(): Promise<boolean> {
 
 async function timeStartup(
   context: BrowserContext,
+  kind: string,
   selector: string,
   url = env.appUrl,
 ): Promise<StartupSample> {
   const page = await context.newPage();
   await page.addInitScript(watchFor(selector));
+  const tracer = TRACE_DIR ? context.browser() : null;
+  if (tracer) {
+    const number = String((tracesWritten += 1)).padStart(2, "0");
+    await tracer.startTracing(page, {
+      path: `${TRACE_DIR}/${number}-${kind}.json`,
+    });
+  }
   // Waiting on the page's log rather than polling it keeps Playwright's own scripts out of the
   // page while it starts: they would run on its main thread inside the measured time.
   const ready = page.waitForEvent("console", {
@@ -112,6 +176,7 @@ async function timeStartup(
   const result = (await page.evaluate(
     () => (window as { __startup?: unknown }).__startup,
   )) as StartupSample;
+  if (tracer) result.cpuMs = mainThreadCpuMs(await tracer.stopTracing(), url);
   await page.close();
   return result;
 }
@@ -119,13 +184,14 @@ async function timeStartup(
 /** Starts the page `count` times, one after another, in the same browser profile. */
 async function startsIn(
   context: BrowserContext,
+  kind: string,
   selector: string,
   count: number,
   url = env.appUrl,
 ): Promise<StartupSample[]> {
   const samples: StartupSample[] = [];
   for (let run = 0; run < count; run += 1)
-    samples.push(await timeStartup(context, selector, url));
+    samples.push(await timeStartup(context, kind, selector, url));
   return samples;
 }
 
@@ -162,6 +228,7 @@ test("start-up of the interface", async ({ browser }) => {
   const signedOut = await browser.newContext();
   const [coldStart, ...warmStarts] = await startsIn(
     signedOut,
+    "sign-in",
     SIGN_IN_SCREEN,
     RUNS + 1,
   );
@@ -172,6 +239,7 @@ test("start-up of the interface", async ({ browser }) => {
   const baselineContext = await browser.newContext();
   const [, ...baseline] = await startsIn(
     baselineContext,
+    "floor",
     "form",
     RUNS + 1,
     `${baselineSite.origin}/index.html`,
@@ -188,25 +256,34 @@ test("start-up of the interface", async ({ browser }) => {
   // before that write is done would leave the profile without a stored sign-in.
   await first.waitForFunction(storedTokenWritten);
   await first.close();
-  const main = await startsIn(signedIn, MAIN_LAYOUT, RUNS);
+  const main = await startsIn(signedIn, "main", MAIN_LAYOUT, RUNS);
   await signedIn.close();
 
   const signInMs = median(warmStarts.map((sample) => sample.ms));
   const scriptsMs = median(warmStarts.map((sample) => sample.scriptsRun));
   const mainMs = median(main.map((sample) => sample.ms));
   const baselineMs = median(baseline.map((sample) => sample.ms));
+  const baselineScriptsMs = median(baseline.map((sample) => sample.scriptsRun));
   const sizes = await assetSizes(coldStart!.assets);
+  const cpu = (samples: StartupSample[]) =>
+    ms(median(samples.map((sample) => sample.cpuMs ?? NaN)));
   const lines = [
     `ui-startup: medians of ${RUNS} starts in headless Chromium against the real service`,
     `  (machine: ${cpus().length} cores, load average ${loadavg()[0]!.toFixed(1)}; times grow with the load)`,
     `  navigation → sign-in screen (no token)   ${ms(signInMs).padStart(8)}   target ≤ ${TARGET_SIGN_IN_MS} ms: ${verdict(signInMs <= TARGET_SIGN_IN_MS)}`,
     `    of which loading and running the scripts ${ms(scriptsMs).padStart(7)}`,
     `  bare React page with one form (floor)     ${ms(baselineMs).padStart(7)}`,
+    `    of which loading and running the scripts ${ms(baselineScriptsMs).padStart(7)}`,
     `    sign-in screen / floor                  ${ratio(signInMs, baselineMs)}   target ≤ ${TARGET_SIGN_IN_RATIO}×: ${verdict(signInMs / baselineMs <= TARGET_SIGN_IN_RATIO)}`,
     `  first start ever → sign-in screen (cold)  ${ms(coldStart!.ms).padStart(7)}`,
     `  navigation → main layout (stored token)  ${ms(mainMs).padStart(8)}`,
     `    main layout / floor                     ${ratio(mainMs, baselineMs)}   target ≤ ${TARGET_MAIN_LAYOUT_RATIO}×: ${verdict(mainMs / baselineMs <= TARGET_MAIN_LAYOUT_RATIO)}`,
     `  JavaScript before the first screen       ${kb(sizes.js.raw).padStart(9)} raw, ${kb(sizes.js.brotli)} Brotli   target ≤ ${TARGET_INITIAL_JS_BROTLI_KB} KB: ${verdict(sizes.js.brotli <= TARGET_INITIAL_JS_BROTLI_KB * 1024)}`,
+    ...(TRACE_DIR
+      ? [
+          `  main-thread CPU before the screen (traced starts): sign-in ${cpu(warmStarts)}, floor ${cpu(baseline)}, main layout ${cpu(main)}`,
+        ]
+      : []),
     `  CSS before the first screen              ${kb(sizes.css.raw).padStart(9)} raw, ${kb(sizes.css.brotli)} Brotli`,
   ];
   console.log(`\n${lines.join("\n")}\n`);

@@ -25,6 +25,17 @@ describe('choice of screen', () => {
     expect(me).not.toHaveBeenCalled();
   });
 
+  it('draws the sign-in screen at once for a profile known to hold no sign-in', async () => {
+    const me = vi.fn();
+    const { token } = renderRoot({ hint: 'no', api: { me } });
+
+    expect(screen.getByRole('heading', { name: 'Zephro' })).toBeInTheDocument();
+    expect(screen.queryByRole('status', { name: 'Загрузка' })).not.toBeInTheDocument();
+    // The check still runs, and finds nothing to ask the service about.
+    await vi.waitFor(() => expect(token.load).toHaveBeenCalled());
+    expect(me).not.toHaveBeenCalled();
+  });
+
   it('restores a stored sign-in into the main layout and loads the servers', async () => {
     renderRoot({ storedToken: 't0ken', api: { me: () => Promise.resolve({ user: account }) } });
 

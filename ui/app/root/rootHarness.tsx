@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { vi } from 'vitest';
 import { ServiceEndpoints } from '../../core/service/endpoints';
 import type { ServiceApi } from '../../core/service/serviceApi';
+import type { StoredTokenHint } from '../../core/service/token/storedTokenHint';
 import { stubFetch } from '../../core/testing/fakeFetch';
 import { createTestStore, fakeApi } from '../testing/testStore';
 import { AppRoot } from './AppRoot';
@@ -20,13 +21,18 @@ const signedInLists: Partial<ServiceApi> = {
  * `storedToken`. The network itself refuses everything; only node supervision goes there.
  */
 export function renderRoot(
-  options: { storedToken?: string | null; api?: Partial<ServiceApi> } = {},
+  options: {
+    storedToken?: string | null;
+    hint?: StoredTokenHint;
+    api?: Partial<ServiceApi>;
+  } = {},
 ) {
   stubFetch(() => 'refused');
   const api = fakeApi({ ...signedInLists, ...options.api });
   const store = createTestStore({ api });
   const token = {
     load: vi.fn(() => Promise.resolve(options.storedToken ?? null)),
+    hint: () => options.hint ?? 'unknown',
     set: vi.fn((_token: string | null) => Promise.resolve()),
   };
   const view = render(

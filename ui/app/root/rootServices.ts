@@ -1,11 +1,14 @@
 import type { ServiceEndpoints } from '../../core/service/endpoints';
 import type { ServiceApi } from '../../core/service/serviceApi';
+import type { StoredTokenHint } from '../../core/service/token/storedTokenHint';
 import type { AppStoreHook } from '../../core/store/slice';
 
 /** The stored sign-in token, as the root reads and writes it. */
 export interface TokenAccess {
   /** Reads the token from protected storage; null when nobody is signed in. */
   load(): Promise<string | null>;
+  /** Whether a token is stored, known without reading it; "no" needs no wait for {@link load}. */
+  hint(): StoredTokenHint;
   /** Makes a token current (null removes it); storing it runs in the background. */
   set(token: string | null): Promise<void>;
 }

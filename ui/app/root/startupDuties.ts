@@ -1,5 +1,6 @@
 import { handleFrame } from '../gateway/frameHandlers';
 import { useEffect, useLayoutEffect, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { useStore, type StoreApi } from 'zustand';
 import { startActivityPoll } from '../../conversations/presence/activityPoll';
 import { startGatewayConnection } from '../../core/gateway/gatewayConnection';
@@ -56,7 +57,9 @@ function refreshServersOnSignIn(store: StoreApi<AppStore>): () => void {
 }
 
 function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
-  const [restoring, setRestoring] = useState(true);
+  // A profile known to hold no token goes straight to the sign-in screen; the check still
+  // runs, but has nothing to wait for.
+  const [restoring, setRestoring] = useState(() => token.hint() !== 'no');
   useEffect(() => {
     let cancelled = false;
     runStartupSignInCheck({
@@ -67,6 +70,9 @@ function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
       isCancelled: () => cancelled,
       // The main layout is the likely next screen: its code comes while the service answers.
       onStoredSignIn: () => void preloadMainLayout(),
+      // The user the check enters is a store update React draws at once; ending the loading
+      // screen in that same draw saves drawing it once more with the user set.
+      onOutcome: () => flushSync(() => setRestoring(false)),
     })
       .catch((error: unknown) => console.error('sign-in check failed:', error))
       .finally(() => {

@@ -25,6 +25,8 @@ function setUp(storedToken: string | null, answers: MeAnswer[] = []) {
   };
   let cancelled = false;
   const done = vi.fn();
+  // What the store held each time the check told its outcome.
+  const outcomes: (string | null)[] = [];
   const run = () =>
     runStartupSignInCheck({
       api: { me, login: vi.fn(), register: vi.fn() },
@@ -32,6 +34,7 @@ function setUp(storedToken: string | null, answers: MeAnswer[] = []) {
       store,
       wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       isCancelled: () => cancelled,
+      onOutcome: () => outcomes.push(store.getState().currentUser?.id ?? null),
     }).then(done);
   return {
     me,
@@ -40,6 +43,7 @@ function setUp(storedToken: string | null, answers: MeAnswer[] = []) {
     store,
     token,
     done,
+    outcomes,
     run,
     cancel: () => {
       cancelled = true;
@@ -65,6 +69,20 @@ afterEach(() => {
 });
 
 describe('start-up sign-in check', () => {
+  it.each([
+    ['no stored token', null, [], null],
+    ['a token the service accepts', 't0ken', [{ user }], 'u1'],
+    ['a token the service refuses', 't0ken', [new RequestError('Неверный токен', 401)], null],
+  ] as const)(
+    'tells its outcome once, as it is applied, with %s',
+    async (_case, stored, answers, userId) => {
+      const check = setUp(stored, [...answers]);
+      await check.run();
+
+      expect(check.outcomes).toEqual([userId]);
+    },
+  );
+
   it('asks nothing of the service without a stored token', async () => {
     const check = setUp(null);
     await check.run();

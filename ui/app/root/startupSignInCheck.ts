@@ -1,20 +1,26 @@
 import type { StoreApi } from 'zustand';
 import { RequestError } from '../../core/service/requestError';
 import type { AppStore } from '../../core/store/slice';
-import type { RootServices } from './rootServices';
+import type { RootServices, TokenAccess } from './rootServices';
 import { UNKNOWN_USER_NAME, enterSession, isAccountUser } from './session';
 
 export const SIGN_IN_CHECK_ATTEMPTS = 4;
 /** The wait after a failed attempt is this many milliseconds times the attempt's number. */
 export const SIGN_IN_RETRY_STEP_MS = 1200;
 
-export interface StartupSignInCheckDeps extends Pick<RootServices, 'api' | 'token'> {
+export interface StartupSignInCheckDeps extends Pick<RootServices, 'api'> {
+  token: Pick<TokenAccess, 'load' | 'set'>;
   store: StoreApi<AppStore>;
   wait(ms: number): Promise<void>;
   /** True once the root is gone: from then on nothing the check learns is applied. */
   isCancelled(): boolean;
   /** Told once a stored token is found, before the service is asked about it. */
   onStoredSignIn?(): void;
+  /**
+   * Told in the same step as the outcome is applied (the user entered or left signed out), so
+   * that the root can leave the loading screen in the same draw.
+   */
+  onOutcome?(): void;
 }
 
 /**
@@ -24,8 +30,11 @@ export interface StartupSignInCheckDeps extends Pick<RootServices, 'api' | 'toke
  * outcome is applied.
  */
 export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promise<void> {
-  const { api, token, store, wait, isCancelled, onStoredSignIn } = deps;
-  const signOut = () => store.getState().setCurrentUser(null);
+  const { api, token, store, wait, isCancelled, onStoredSignIn, onOutcome } = deps;
+  const signOut = () => {
+    store.getState().setCurrentUser(null);
+    onOutcome?.();
+  };
 
   const stored = await token.load();
   if (isCancelled()) return;
@@ -41,13 +50,16 @@ export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promi
       if (isCancelled()) return;
       if (!isAccountUser(user)) throw new Error('the reply names no user');
       enterSession(store, user, UNKNOWN_USER_NAME);
+      onOutcome?.();
       return;
     } catch (error) {
       if (isCancelled()) return;
       if (error instanceof RequestError && (error.status === 401 || error.status === 403)) {
         await token.set(null);
         // The account is gone or its sign-in has ended: what is kept of it goes too.
-        if (!isCancelled()) store.getState().endSession();
+        if (isCancelled()) return;
+        store.getState().endSession();
+        onOutcome?.();
         return;
       }
       console.warn(

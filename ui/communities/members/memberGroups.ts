@@ -1,4 +1,5 @@
 import { rankValue } from '../../core/members/ranks';
+import { onFirstUse } from '../../core/onFirstUse';
 import type { MemberRecord, ServerRank } from '../../core/store/records';
 
 export interface MemberGroup {
@@ -14,12 +15,12 @@ const GROUP_LABELS: ReadonlyArray<readonly [ServerRank, string]> = [
   ['member', 'Участники'],
 ];
 
-const collator = new Intl.Collator(undefined);
+const collator = onFirstUse(() => new Intl.Collator(undefined));
 
 /** Owner first, then moderators, members and any other rank; by global name within a rank. */
 export function orderMembers(members: readonly MemberRecord[]): MemberRecord[] {
   return [...members].sort(
-    (a, b) => rankValue(b.role) - rankValue(a.role) || collator.compare(a.name, b.name),
+    (a, b) => rankValue(b.role) - rankValue(a.role) || collator().compare(a.name, b.name),
   );
 }
 

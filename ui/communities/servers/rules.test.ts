@@ -54,6 +54,18 @@ describe('the server icon rule', () => {
   });
 
   it.each([
+    ['plain Cyrillic', 'горный клуб', 'ГО'],
+    ['Latin with digits', 'a1 team', 'A1'],
+    ['a combining accent', 'й̆ов', 'Й̆О'],
+    ['a letter in decomposed form', 'e\u0301a', 'E\u0301A'],
+    ['a Cyrillic combining mark', 'а҃б', 'А҃Б'],
+    ['Hangul jamo', '한국', '한국'],
+    ['Thai with a spacing vowel', 'กำไร', 'กำไ'],
+  ])('counts the characters of %s as a reader does', (_case, name, initials) => {
+    expect(serverIconFace('', name)).toEqual({ kind: 'text', text: initials });
+  });
+
+  it.each([
     [44, { radius: 11, fontSize: 13 }],
     [80, { radius: 19, fontSize: 24 }],
     [24, { radius: 6, fontSize: 10 }],

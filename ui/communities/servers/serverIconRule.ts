@@ -1,3 +1,5 @@
+import { onFirstUse } from '../../core/onFirstUse';
+
 /** How a server's icon is drawn: its picture, or a text tile of the same shape. */
 export type ServerIconFace = { kind: 'image'; src: string } | { kind: 'text'; text: string };
 
@@ -13,11 +15,19 @@ const PICTURE_ADDRESS = /^(https?:\/\/|data:image\/)/i;
 const ADDRESS_LIKE = /^[a-z][a-z\d+.-]*:|\//i;
 const MAX_ICON_TEXT = 3;
 
-const graphemeSegmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+const graphemeSegmenter = onFirstUse(
+  () => new Intl.Segmenter(undefined, { granularity: 'grapheme' }),
+);
+// Latin, Cyrillic and Greek letters, digits, punctuation and spaces, with no combining mark,
+// are one character per code point. Only other text needs the segmenter, whose creation
+// (loading its break rules) costs the first draw of the server rail tens of milliseconds.
+const PLAIN_TEXT = /^[\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{N}\p{P}\p{Zs}]*$/u;
+const COMBINING_MARK = /\p{M}/u;
 
 /** The characters of a text as a reader counts them: an emoji with its modifiers is one. */
 function characters(text: string): string[] {
-  return Array.from(graphemeSegmenter.segment(text), ({ segment }) => segment);
+  if (PLAIN_TEXT.test(text) && !COMBINING_MARK.test(text)) return Array.from(text);
+  return Array.from(graphemeSegmenter().segment(text), ({ segment }) => segment);
 }
 
 /** The first two characters of the server's name in capitals. */

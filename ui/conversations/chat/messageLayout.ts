@@ -1,3 +1,4 @@
+import { onFirstUse } from '../../core/onFirstUse';
 /** Where a message stands in its run of one author's messages. */
 export interface GroupEdges {
   /** First of the room, or the previous message has another author. */
@@ -33,16 +34,14 @@ export function latestReadByOthers(
   return latest;
 }
 
-const timeFormat = new Intl.DateTimeFormat('ru-RU', {
-  hour: '2-digit',
-  minute: '2-digit',
-  hour12: false,
-});
+const timeFormat = onFirstUse(
+  () => new Intl.DateTimeFormat('ru-RU', { hour: '2-digit', minute: '2-digit', hour12: false }),
+);
 
 /** Hours and minutes, two digits each, on the 24-hour clock: "09:05"; empty for no valid time. */
 export function formatMessageTime(timestamp: number): string {
   try {
-    return timeFormat.format(timestamp);
+    return timeFormat().format(timestamp);
   } catch {
     return '';
   }

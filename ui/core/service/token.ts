@@ -1,6 +1,7 @@
 import { isInsideHost } from '../host/bridge';
 import { createBrowserTokenVault } from './token/browserTokenVault';
 import { hostTokenVault } from './token/hostTokenVault';
+import type { StoredTokenHint } from './token/storedTokenHint';
 import { TokenKeeper } from './token/tokenKeeper';
 
 /** Told to the user when the sign-in could not be kept for the next start. */
@@ -17,6 +18,11 @@ const keeper = new TokenKeeper(
 /** Reads the stored sign-in token into memory; the root awaits it before its sign-in check. */
 export function loadToken(): Promise<string | null> {
   return keeper.load();
+}
+
+/** Whether a sign-in token is stored, as the profile notes it, without reading the vault. */
+export function storedTokenHint(): StoredTokenHint {
+  return keeper.storedHint();
 }
 
 /** The sign-in token, or null when nobody is signed in (or before {@link loadToken}). */

@@ -162,3 +162,79 @@ describe('storing', () => {
     expect(notSaved).not.toHaveBeenCalled();
   });
 });
+
+describe('the note of a stored token', () => {
+  const HINT_KEY = 'zephro-token-stored';
+  const note = () => localStorage.getItem(HINT_KEY);
+
+  it.each([
+    // case, note before, in the vault, clear-text token, vault read, note after, loaded
+    ['nothing noted, nothing stored', null, null, null, true, 'no', null],
+    ['nothing noted, a token stored', null, 'tok', null, true, 'yes', 'tok'],
+    ['"no" noted', 'no', null, null, false, 'no', null],
+    ['"yes" noted, the vault emptied elsewhere', 'yes', null, null, true, 'yes', null],
+    ['"no" noted beside a clear-text token', 'no', null, 'old-tok', true, 'yes', 'old-tok'],
+  ])('loading with %s', async (_case, before, inVault, legacy, reads, after, loaded) => {
+    if (before) localStorage.setItem(HINT_KEY, before);
+    if (legacy) localStorage.setItem(LEGACY_KEY, legacy);
+    const vault = memoryVault(inVault);
+    const keeper = new TokenKeeper(() => vault);
+
+    await expect(keeper.load()).resolves.toBe(loaded);
+
+    expect(vault.read).toHaveBeenCalledTimes(reads ? 1 : 0);
+    expect(note()).toBe(after);
+  });
+
+  it('notes nothing when the vault could not be read', async () => {
+    const vault = memoryVault();
+    vault.read.mockRejectedValue(new Error('no database'));
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+
+    await new TokenKeeper(() => vault).load();
+
+    expect(note()).toBeNull();
+  });
+
+  it('notes "yes" before a token is written and "no" once it is removed', async () => {
+    const vault = memoryVault();
+    let finishWrite: () => void = () => undefined;
+    const write = vi
+      .spyOn(vault, 'write')
+      .mockImplementation(() => new Promise<void>((resolve) => (finishWrite = resolve)));
+    const keeper = new TokenKeeper(() => vault);
+
+    const storing = keeper.set('tok');
+    expect(note()).toBe('yes');
+    await vi.waitFor(() => expect(write).toHaveBeenCalled());
+    finishWrite();
+    await storing;
+
+    write.mockResolvedValue(undefined);
+    await keeper.set(null);
+    expect(note()).toBe('no');
+    expect(keeper.storedHint()).toBe('no');
+  });
+
+  it('keeps "yes" when a sign-in follows a removal that is still being written', async () => {
+    const vault = memoryVault('tok');
+    const keeper = new TokenKeeper(() => vault);
+
+    await Promise.all([keeper.set(null), keeper.set('next-tok')]);
+
+    expect(vault.stored).toBe('next-tok');
+    expect(note()).toBe('yes');
+  });
+
+  it('keeps "yes" when the removal failed', async () => {
+    const vault = memoryVault('tok');
+    const keeper = new TokenKeeper(() => vault);
+    await keeper.set('tok');
+    vault.failWrites = true;
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+
+    await keeper.set(null);
+
+    expect(note()).toBe('yes');
+  });
+});

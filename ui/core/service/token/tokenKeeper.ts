@@ -1,3 +1,4 @@
+import { readStoredTokenHint, writeStoredTokenHint, type StoredTokenHint } from './storedTokenHint';
 import type { TokenVault } from './tokenVault';
 
 /** Where earlier versions kept the token, in clear text. */
@@ -8,11 +9,13 @@ const LEGACY_KEY = 'zephro-token';
  * request paths can read it synchronously. A new token counts from the moment it is set:
  * storing it runs in the background, since a credential store can take seconds to answer
  * (or time out). Writes reach the vault in the order they were made. A token the vault
- * could not take is reported once to `onNotSaved`; the token itself is never logged.
+ * could not take is reported once to `onNotSaved`; the token itself is never logged. Beside
+ * the vault it keeps the note of whether a token is stored (see {@link StoredTokenHint}).
  */
 export class TokenKeeper {
   private token: string | null = null;
   private writes = 0;
+  private queued = 0;
   private queue: Promise<unknown> = Promise.resolve();
 
   constructor(
@@ -40,20 +43,37 @@ export class TokenKeeper {
   }
 
   /**
+   * Whether a token is stored, known without reading the vault: "no" only when the profile
+   * noted that the vault is empty and no clear-text token of an earlier version is left.
+   */
+  storedHint(): StoredTokenHint {
+    if (readLegacyToken() !== null) return 'yes';
+    return readStoredTokenHint();
+  }
+
+  /**
    * Reads the stored token into memory, moving a token left in plain local storage into the
-   * vault on the way. A token set meanwhile wins over the one read.
+   * vault on the way. A token set meanwhile wins over the one read. When the profile noted
+   * that nothing is stored, the vault is not read at all.
    */
   async load(): Promise<string | null> {
+    if (this.storedHint() === 'no') return this.token;
     const writesBefore = this.writes;
+    let readable = true;
     const stored = await this.vault()
       .read()
       .catch((error: unknown) => {
         console.error('[token] could not read the sign-in token:', describe(error));
+        readable = false;
         return null;
       });
     if (this.writes !== writesBefore) return this.token;
 
     const legacy = readLegacyToken();
+    // Profiles of earlier versions learn what their vault holds on their first start. A note
+    // another page made meanwhile (it writes "yes" before its token) is left alone.
+    if (readable && legacy === null && readStoredTokenHint() === 'unknown')
+      writeStoredTokenHint(stored === null ? 'no' : 'yes');
     if (legacy === null || stored !== null) {
       if (legacy !== null) removeLegacyToken();
       this.token = stored;
@@ -67,10 +87,17 @@ export class TokenKeeper {
 
   private store(value: string | null): Promise<boolean> {
     const vault = this.vault();
+    // "yes" is noted before the write, "no" only once the removal is done and nothing else
+    // is queued: whatever happens between, a stored token is never hidden behind a "no".
+    if (value !== null) writeStoredTokenHint('yes');
+    const position = (this.queued += 1);
     const stored = this.queue
       .then(() => vault.write(value))
       .then(
-        () => true,
+        () => {
+          if (value === null && position === this.queued) writeStoredTokenHint('no');
+          return true;
+        },
         (error: unknown) => {
           console.error('[token] could not store the sign-in token:', describe(error));
           return false;
