@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useMemo, useState, type MouseEvent } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { selectActiveMembers } from '../../core/members/activeMembers';
 import {
   MemberContextMenu,
   type MemberContextMenuProps,
@@ -19,7 +18,12 @@ import { writeAccessIn } from '../composer/writeAccess';
 import { PinnedPanel } from '../reactions/PinnedPanel';
 import { mayPin } from '../reactions/pinRules';
 import { usePinnedMessagesFetch } from '../reactions/usePinnedMessagesFetch';
-import { authorOf, createChatLookups, type ChatLookups } from './chatLookups';
+import {
+  authorOf,
+  createChatLookups,
+  createChatMembersSelector,
+  type ChatLookups,
+} from './chatLookups';
 import { useMessageBlocks } from './messageBlocks';
 import { MessageBlock, type MessageRowContext } from './MessageBlock';
 import { latestReadByOthers } from './messageLayout';
@@ -39,7 +43,8 @@ export interface ChatPanelProps {
 
 /** Lookups over the active server's members and channels; the same object while they stay. */
 function useActiveServerLookups(): ChatLookups {
-  const members = useAppState(selectActiveMembers);
+  const selectMembers = useMemo(() => createChatMembersSelector(), []);
+  const members = useAppState(selectMembers);
   const channels = useAppState(selectActiveChannels);
   const openProfile = useAppState((state) => state.setViewProfileId);
   const openChannel = useAppState((state) => state.setActiveRoom);

@@ -1,12 +1,55 @@
+import { selectActiveMembers } from '../../core/members/activeMembers';
 import type { ChannelRecord, MemberRecord, MessageRecord } from '../../core/store/records';
+import type { AppState } from '../../core/store/state';
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
+
+/** What the chat shows of a member: the name and its colour, and the rank for moderation. */
+export type ChatMember = Pick<
+  MemberRecord,
+  'id' | 'name' | 'serverNick' | 'nickColor' | 'roleColor' | 'role'
+>;
+
+const CHAT_MEMBER_FIELDS = Object.keys({
+  id: true,
+  name: true,
+  serverNick: true,
+  nickColor: true,
+  roleColor: true,
+  role: true,
+} satisfies Record<keyof ChatMember, true>) as (keyof ChatMember)[];
+
+/** Whether the chat draws the two lists alike: same members in the same order, same names. */
+function sameForChat(a: readonly MemberRecord[], b: readonly MemberRecord[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((before, i) => {
+    const after = b[i];
+    return (
+      before === after ||
+      (after !== undefined && CHAT_MEMBER_FIELDS.every((field) => before[field] === after[field]))
+    );
+  });
+}
+
+/**
+ * A selector of the active server's members that keeps returning the list it returned before
+ * while only what the chat does not show changed (a status, an activity): a large server's
+ * presence changes then leave the chat's lookups, and so its rows, alone.
+ */
+export function createChatMembersSelector(): (state: AppState) => readonly MemberRecord[] {
+  let held: readonly MemberRecord[] | undefined;
+  return (state) => {
+    const members = selectActiveMembers(state);
+    if (held === undefined || (members !== held && !sameForChat(held, members))) held = members;
+    return held;
+  };
+}
 
 /** What drawing a message needs to know of the active server, and where its links lead. */
 export interface ChatLookups {
   /** The member of the active server with that id. */
-  member(userId: string): MemberRecord | undefined;
+  member(userId: string): ChatMember | undefined;
   /** The member whose shown name equals the mentioned name, ignoring case. */
-  mentionedMember(name: string): MemberRecord | undefined;
+  mentionedMember(name: string): ChatMember | undefined;
   /** The active server's channel with exactly that name. */
   referencedChannel(name: string): ChannelRecord | undefined;
   openProfile(userId: string): void;
@@ -19,8 +62,8 @@ export function createChatLookups(
   channels: readonly ChannelRecord[],
   actions: Pick<ChatLookups, 'openProfile' | 'openChannel'>,
 ): ChatLookups {
-  const byId = new Map<string, MemberRecord>();
-  const byShownName = new Map<string, MemberRecord>();
+  const byId = new Map<string, ChatMember>();
+  const byShownName = new Map<string, ChatMember>();
   const channelByName = new Map<string, ChannelRecord>();
   for (const member of members) {
     if (!byId.has(member.id)) byId.set(member.id, member);
