@@ -26,11 +26,13 @@ export interface ComposerProps {
 
 /** Members for "@" and channels for "#" of the active server; in direct messages only the user. */
 function useSuggestions(query: MentionQuery | null): Suggestion[] {
-  const members = useAppState(selectActiveMembers);
+  // Members are read only while a suggestion is asked for: otherwise every presence change on
+  // a large server would redraw the composer.
+  const members = useAppState((state) => (query ? selectActiveMembers(state) : null));
   const channels = useAppState(selectActiveChannels);
   const me = useAppState((state) => state.currentUser);
   return useMemo(
-    () => (query ? suggestionsFor(query, { members, channels, me }) : []),
+    () => (query && members ? suggestionsFor(query, { members, channels, me }) : []),
     [query, members, channels, me],
   );
 }
