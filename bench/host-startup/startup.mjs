@@ -5,7 +5,9 @@
 //                   process to the drawn room (the page opens the server and the channel
 //                   itself, as a user's two clicks would, and waits for the newest message);
 //   memory:         PSS summed over the whole process tree after 10 s idle (RSS would count
-//                   the pages shared between the processes once per process).
+//                   the pages shared between the processes once per process), split by kind
+//                   of process; as root also "alone": the tree's distinct resident pages, which
+//                   is what PSS reads when no other program shares the tree's pages.
 // Both run under one private Xvfb, one after the other, several times; medians and ratios
 // are printed. BENCH_RUNS sets the number of runs (default 3), BENCH_IDLE_MS the idle time.
 // The service listens on the origin the interface and the host were built for
@@ -13,10 +15,13 @@
 
 import { spawn } from 'node:child_process';
 import {
+  closeSync,
   createReadStream,
   mkdtempSync,
+  openSync,
   readdirSync,
   readFileSync,
+  readSync,
   rmSync,
   statSync,
 } from 'node:fs';
@@ -119,6 +124,17 @@ async function evaluateOnceLoaded(socketUrl, expression) {
   }
 }
 
+// A start that never reaches its screen (a page that cannot reach the service, say) fails the
+// run instead of waiting for ever.
+const readyLimitMs = 60_000;
+function withinLimit(promise, what) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: not ready within ${readyLimitMs / 1000} s`)), readyLimitMs);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
 // The wall-clock time of the page's first contentful paint.
 const firstPaint = `new Promise((resolve) => {
   const paintTime = (entries) => entries.find((entry) => entry.name === 'first-contentful-paint');
@@ -179,18 +195,100 @@ function processTree(rootPid) {
   return tree;
 }
 
-function pssMegabytes(pids) {
-  let kilobytes = 0;
+// What a process of the tree does, from Chromium's switches: the browser process (the root),
+// "renderer", "gpu-process", "zygote", or "utility:<service>" (network, audio, storage, …).
+function processKind(pid, rootPid) {
+  if (pid === rootPid) return 'browser';
+  let switches;
+  try {
+    // Chromium rewrites its command line into one string: split on spaces as well.
+    switches = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
+  } catch {
+    return 'gone';
+  }
+  const value = (name) => switches.find((s) => s.startsWith(`--${name}=`))?.slice(name.length + 3);
+  const type = value('type');
+  if (type !== 'utility') return type ?? path.basename(switches[0] ?? '?');
+  const service = value('utility-sub-type') ?? '';
+  return `utility:${service.replace(/\.mojom\..*$/, '').replace(/^.*\./, '') || '?'}`;
+}
+
+// PSS in megabytes per kind of process, with the number of processes of each kind.
+function pssByKind(pids) {
+  const kinds = new Map();
   for (const pid of pids) {
+    let kilobytes = 0;
     try {
       const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      if (match) kilobytes += Number(match[1]);
+      if (match) kilobytes = Number(match[1]);
     } catch {
-      // a zombie or a process that has just gone
+      continue; // a zombie or a process that has just gone
+    }
+    const kind = processKind(pid, pids[0]);
+    const entry = kinds.get(kind) ?? { megabytes: 0, count: 0 };
+    entry.megabytes += kilobytes / 1024;
+    entry.count += 1;
+    kinds.set(kind, entry);
+  }
+  return kinds;
+}
+
+// The page ranges of the mappings in an smaps text that have anything resident.
+function* residentRanges(smaps) {
+  let range = null;
+  for (const line of smaps.split('\n')) {
+    const header = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
+    if (header) {
+      range = { first: parseInt(header[1], 16) / 4096, last: parseInt(header[2], 16) / 4096 };
+    } else if (range && line.startsWith('Rss:')) {
+      if (!/^Rss:\s+0 kB/.test(line)) yield range;
+      range = null;
     }
   }
-  return kilobytes / 1024;
 }
+
+// The tree's resident memory counted as if nothing else ran: every physical page that any of
+// its processes maps, once. Summed PSS divides a page shared with a process outside the tree
+// (another copy of the same browser, say) among all of them, so it falls whenever other
+// programs of the same build happen to run; this figure does not. It reads the page frame
+// numbers from /proc/PID/pagemap, which only root sees: without them it is null.
+function distinctResidentMegabytes(pids) {
+  const frames = new Set();
+  const entry = Buffer.alloc(8 * 4096);
+  for (const pid of pids) {
+    let maps;
+    let pagemap;
+    try {
+      maps = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+      pagemap = openSync(`/proc/${pid}/pagemap`, 'r');
+    } catch {
+      continue; // gone meanwhile
+    }
+    try {
+      for (const { first, last } of residentRanges(maps)) {
+        for (let page = first; page < last; page += 4096) {
+          const read = readSync(pagemap, entry, 0, Math.min(4096, last - page) * 8, page * 8);
+          for (let offset = 0; offset + 8 <= read; offset += 8) {
+            const high = entry.readUInt32LE(offset + 4);
+            if (!(high & 0x80000000)) continue; // not present
+            const frame = (high & 0x7fffff) * 2 ** 32 + entry.readUInt32LE(offset);
+            if (frame === 0) return null; // frame numbers hidden from this user
+            frames.add(frame);
+          }
+        }
+      }
+    } finally {
+      closeSync(pagemap);
+    }
+  }
+  return (frames.size * 4096) / (1024 * 1024);
+}
+
+const describeKinds = (kinds) =>
+  [...kinds]
+    .sort(([, a], [, b]) => b.megabytes - a.megabytes)
+    .map(([kind, { megabytes, count }]) => `${kind}${count > 1 ? ` ×${count}` : ''} ${megabytes.toFixed(1)}`)
+    .join(' · ');
 
 async function stopTree(child) {
   const pids = processTree(child.pid);
@@ -213,10 +311,20 @@ async function measure(client, readyExpression) {
   const spawnedAt = Date.now();
   const child = spawn(command, args, { env, stdio: 'ignore' });
   try {
-    const readyAt = await evaluateOnceLoaded(await devToolsPage(port, client.urlPrefix), readyExpression);
+    const page = await devToolsPage(port, client.urlPrefix);
+    const readyAt = await withinLimit(evaluateOnceLoaded(page, readyExpression), client.name);
     await sleep(idleMs);
     const pids = processTree(child.pid);
-    return { name: client.name, startupMs: readyAt - spawnedAt, pssMb: pssMegabytes(pids), processes: pids.length };
+    const kinds = pssByKind(pids);
+    const pssMb = [...kinds.values()].reduce((sum, { megabytes }) => sum + megabytes, 0);
+    return {
+      name: client.name,
+      startupMs: readyAt - spawnedAt,
+      pssMb,
+      aloneMb: distinctResidentMegabytes(pids),
+      processes: pids.length,
+      kinds,
+    };
   } finally {
     await stopTree(child);
   }
@@ -402,7 +510,7 @@ async function storeSignIn(client, account, readyExpression) {
   try {
     const page = await devToolsPage(port, client.urlPrefix);
     await evaluateOnceLoaded(page, signInThroughForm(account));
-    await evaluateOnceLoaded(page, readyExpression);
+    await withinLimit(evaluateOnceLoaded(page, readyExpression), `${client.name} signing in`);
     await sleep(2000); // the stored sign-in settles
   } finally {
     await stopTree(child);
@@ -426,21 +534,27 @@ async function compare(title, clientsForRun, readyExpression, targets) {
       results[key].push(result);
       console.log(
         `run ${run} ${result.name.padEnd(15)} start-up ${result.startupMs.toFixed(0).padStart(5)} ms` +
-          `   PSS ${result.pssMb.toFixed(1).padStart(6)} MB over ${result.processes} processes`,
+          `   PSS ${result.pssMb.toFixed(1).padStart(6)} MB over ${result.processes} processes` +
+          (result.aloneMb === null ? '' : `   alone ${result.aloneMb.toFixed(1).padStart(6)} MB`),
       );
+      console.log(`      ${describeKinds(result.kinds)}`);
     }
   }
   const summary = (key) => ({
     startup: median(results[key].map((r) => r.startupMs)),
     pss: median(results[key].map((r) => r.pssMb)),
+    alone: results[key].some((r) => r.aloneMb === null) ? null : median(results[key].map((r) => r.aloneMb)),
   });
   const host = summary('host');
   const peer = summary('peer');
+  const alone = (figures) => (figures.alone === null ? '' : `   alone ${figures.alone.toFixed(1)} MB`);
   console.log(`medians over ${runs} runs (idle ${idleMs / 1000} s before the memory reading):`);
-  console.log(`  host            start-up ${host.startup.toFixed(0)} ms   PSS ${host.pss.toFixed(1)} MB`);
-  console.log(`  chromium --app  start-up ${peer.startup.toFixed(0)} ms   PSS ${peer.pss.toFixed(1)} MB`);
+  console.log(`  host            start-up ${host.startup.toFixed(0)} ms   PSS ${host.pss.toFixed(1)} MB${alone(host)}`);
+  console.log(`  chromium --app  start-up ${peer.startup.toFixed(0)} ms   PSS ${peer.pss.toFixed(1)} MB${alone(peer)}`);
   console.log(`  ratio host/peer start-up ${(host.startup / peer.startup).toFixed(2)} (target <= ${targets.startup.toFixed(2)})` +
-    `   memory ${(host.pss / peer.pss).toFixed(2)} (target <= ${targets.memory.toFixed(2)})`);
+    `   memory ${(host.pss / peer.pss).toFixed(2)} (target <= ${targets.memory.toFixed(2)})` +
+    (host.alone === null || peer.alone === null ? '' : `   memory alone ${(host.alone / peer.alone).toFixed(2)}`));
+  console.log(`  load average now ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 }
 
 const xvfb = await startXvfb();

@@ -37,20 +37,27 @@ bool hasSwitch(const QByteArray& flags, const QByteArray& name) {
     return flags.split(' ').contains(name);
 }
 
+void addSwitch(QByteArray& flags, const QByteArray& name) {
+    if (!hasSwitch(flags, name)) {
+        flags += (flags.isEmpty() ? "" : " ");
+        flags += name;
+    }
+}
+
 }  // namespace
 
 void configureEngine() {
-    // A page hidden to the tray keeps its timers and sockets at full rate.
-    static constexpr const char* kSwitches[] = {
-        "--disable-background-timer-throttling",
-        "--disable-renderer-backgrounding",
-    };
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").simplified();
-    for (const char* flag : kSwitches) {
-        if (!hasSwitch(flags, flag)) {
-            flags += (flags.isEmpty() ? "" : " ");
-            flags += flag;
-        }
+    // A page hidden to the tray keeps its timers and sockets at full rate.
+    addSwitch(flags, "--disable-background-timer-throttling");
+    addSwitch(flags, "--disable-renderer-backgrounding");
+    // The two zygote processes exist to start sandboxed processes; without the sandbox they
+    // only hold a copy of the engine's relocated data each (about 9 MB together), and the
+    // renderer starts as well without them. The engine refuses this switch under the sandbox,
+    // so it is added only when the sandbox is plainly off.
+    if (qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0 ||
+        hasSwitch(flags, "--no-sandbox")) {
+        addSwitch(flags, "--no-zygote");
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
