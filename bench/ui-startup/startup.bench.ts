@@ -1,14 +1,10 @@
-import { cpus, loadavg } from "node:os";
-import { fileURLToPath } from "node:url";
-import { brotliCompressSync, constants } from "node:zlib";
+import { cpus, loadavg } from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { brotliCompressSync, constants } from 'node:zlib';
 // Playwright is installed in the end-to-end folder: it comes through its harness.
-import { newAccount, registerThroughUi } from "../../e2e/support/accounts";
-import {
-  test,
-  useEnvironment,
-  type BrowserContext,
-} from "../../e2e/support/environment";
-import { serveStatic } from "../../e2e/support/staticServer";
+import { newAccount, registerThroughUi } from '../../e2e/support/accounts';
+import { test, useEnvironment, type BrowserContext } from '../../e2e/support/environment';
+import { serveStatic } from '../../e2e/support/staticServer';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
 /**
@@ -17,7 +13,7 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 15);
  */
 const TRACE_DIR = process.env.BENCH_TRACE;
 let tracesWritten = 0;
-const SIGN_IN_SCREEN = "form";
+const SIGN_IN_SCREEN = 'form';
 const MAIN_LAYOUT = 'nav[aria-label="Серверы"]';
 const TARGET_SIGN_IN_MS = 300;
 /** Start-ups measured against the bare React page, which drifts with the load as they do. */
@@ -25,9 +21,7 @@ const TARGET_SIGN_IN_RATIO = 1.15;
 const TARGET_MAIN_LAYOUT_RATIO = 1.3;
 const TARGET_INITIAL_JS_BROTLI_KB = 150;
 /** Built by the run script: React alone, drawing one form. */
-const BASELINE_DIST = fileURLToPath(
-  new URL("../.results/ui-startup-baseline", import.meta.url),
-);
+const BASELINE_DIST = fileURLToPath(new URL('../.results/ui-startup-baseline', import.meta.url));
 
 const env = useEnvironment();
 
@@ -43,7 +37,7 @@ interface StartupSample {
 }
 
 /** Set in the page's performance timeline when the screen is in the document. */
-const SHOWN_MARK = "startup-screen-shown";
+const SHOWN_MARK = 'startup-screen-shown';
 
 interface TraceEvent {
   name: string;
@@ -59,28 +53,22 @@ interface TraceEvent {
  * shown, read from the start's trace. It moves far less with the machine's load than the
  * times do, which include waiting for a core.
  */
-function mainThreadCpuMs(
-  trace: Buffer,
-  documentUrl: string,
-): number | undefined {
-  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] })
-    .traceEvents;
+function mainThreadCpuMs(trace: Buffer, documentUrl: string): number | undefined {
+  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents;
   const shown = events.find((event) => event.name === SHOWN_MARK);
   const requested = events.find(
-    (event) =>
-      event.name === "ResourceSendRequest" &&
-      event.args?.data?.url === documentUrl,
+    (event) => event.name === 'ResourceSendRequest' && event.args?.data?.url === documentUrl,
   );
   const mainThread = events.find(
     (event) =>
-      event.name === "thread_name" &&
-      event.args?.name === "CrRendererMain" &&
+      event.name === 'thread_name' &&
+      event.args?.name === 'CrRendererMain' &&
       event.pid === shown?.pid,
   );
   if (!shown || !requested || !mainThread) return undefined;
   const busy = events.filter(
     (event) =>
-      event.name === "ThreadControllerImpl::RunTask" &&
+      event.name === 'ThreadControllerImpl::RunTask' &&
       event.pid === mainThread.pid &&
       event.tid === mainThread.tid &&
       event.ts >= requested.ts &&
@@ -90,7 +78,7 @@ function mainThreadCpuMs(
 }
 
 /** What the page logs once the screen is in the document and its sample is recorded. */
-const SAMPLE_READY = "zephro-startup-sample-ready";
+const SAMPLE_READY = 'zephro-startup-sample-ready';
 /** A start that shows nothing in this time has gone wrong: fail with its screen, not the test's time-out. */
 const START_TIMEOUT_MS = 30_000;
 
@@ -123,7 +111,7 @@ function watchFor(selector: string) {
 /** Whether the browser's token vault (IndexedDB) holds a sealed token. Runs in the page. */
 function storedTokenWritten(): Promise<boolean> {
   return new Promise((resolve) => {
-    const opening = indexedDB.open("zephro");
+    const opening = indexedDB.open('zephro');
     opening.onerror = () => resolve(false);
     opening.onsuccess = () => {
       const database = opening.result;
@@ -133,9 +121,9 @@ function storedTokenWritten(): Promise<boolean> {
       };
       try {
         const reading = database
-          .transaction("credentials")
-          .objectStore("credentials")
-          .get("zephro-token");
+          .transaction('credentials')
+          .objectStore('credentials')
+          .get('zephro-token');
         reading.onsuccess = () => settle(reading.result !== undefined);
         reading.onerror = () => settle(false);
       } catch {
@@ -155,23 +143,21 @@ async function timeStartup(
   await page.addInitScript(watchFor(selector));
   const tracer = TRACE_DIR ? context.browser() : null;
   if (tracer) {
-    const number = String((tracesWritten += 1)).padStart(2, "0");
+    const number = String((tracesWritten += 1)).padStart(2, '0');
     await tracer.startTracing(page, {
       path: `${TRACE_DIR}/${number}-${kind}.json`,
     });
   }
   // Waiting on the page's log rather than polling it keeps Playwright's own scripts out of the
   // page while it starts: they would run on its main thread inside the measured time.
-  const ready = page.waitForEvent("console", {
+  const ready = page.waitForEvent('console', {
     predicate: (message) => message.text() === SAMPLE_READY,
     timeout: START_TIMEOUT_MS,
   });
   await page.goto(url);
   await ready.catch(async () => {
-    const shown = await page.locator("body").ariaSnapshot();
-    throw new Error(
-      `the start never showed "${selector}"; the page shows:\n${shown}`,
-    );
+    const shown = await page.locator('body').ariaSnapshot();
+    throw new Error(`the start never showed "${selector}"; the page shows:\n${shown}`);
   });
   const result = (await page.evaluate(
     () => (window as { __startup?: unknown }).__startup,
@@ -199,7 +185,7 @@ async function assetSizes(urls: string[]) {
   const sizes = { js: { raw: 0, brotli: 0 }, css: { raw: 0, brotli: 0 } };
   for (const url of new Set(urls)) {
     const body = Buffer.from(await (await fetch(url)).arrayBuffer());
-    const kind = new URL(url).pathname.endsWith(".css") ? sizes.css : sizes.js;
+    const kind = new URL(url).pathname.endsWith('.css') ? sizes.css : sizes.js;
     kind.raw += body.length;
     kind.brotli += brotliCompressSync(body, {
       params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
@@ -211,27 +197,19 @@ async function assetSizes(urls: string[]) {
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? sorted[middle]!
-    : (sorted[middle - 1]! + sorted[middle]!) / 2;
+  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
 }
 
-const ratio = (part: number, floor: number) =>
-  `${(part / floor).toFixed(2)}×`.padStart(8);
+const ratio = (part: number, floor: number) => `${(part / floor).toFixed(2)}×`.padStart(8);
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 const ms = (value: number) => `${value.toFixed(0)} ms`;
-const verdict = (ok: boolean) => (ok ? "within target" : "OVER TARGET");
+const verdict = (ok: boolean) => (ok ? 'within target' : 'OVER TARGET');
 
-test("start-up of the interface", async ({ browser }) => {
+test('start-up of the interface', async ({ browser }) => {
   // No stored token: a profile nobody ever signed in with, started again and again. The first
   // start is a cold one (nothing cached yet); the medians leave it out.
   const signedOut = await browser.newContext();
-  const [coldStart, ...warmStarts] = await startsIn(
-    signedOut,
-    "sign-in",
-    SIGN_IN_SCREEN,
-    RUNS + 1,
-  );
+  const [coldStart, ...warmStarts] = await startsIn(signedOut, 'sign-in', SIGN_IN_SCREEN, RUNS + 1);
   await signedOut.close();
 
   // The floor: a bare React page with one form, started the same way from a server of its own.
@@ -239,8 +217,8 @@ test("start-up of the interface", async ({ browser }) => {
   const baselineContext = await browser.newContext();
   const [, ...baseline] = await startsIn(
     baselineContext,
-    "floor",
-    "form",
+    'floor',
+    'form',
     RUNS + 1,
     `${baselineSite.origin}/index.html`,
   );
@@ -251,12 +229,12 @@ test("start-up of the interface", async ({ browser }) => {
   const signedIn = await browser.newContext();
   const first = await signedIn.newPage();
   await first.goto(env.appUrl);
-  await registerThroughUi(first, newAccount("Замер"));
+  await registerThroughUi(first, newAccount('Замер'));
   // The token is stored in the background once the session has started; closing the page
   // before that write is done would leave the profile without a stored sign-in.
   await first.waitForFunction(storedTokenWritten);
   await first.close();
-  const main = await startsIn(signedIn, "main", MAIN_LAYOUT, RUNS);
+  const main = await startsIn(signedIn, 'main', MAIN_LAYOUT, RUNS);
   await signedIn.close();
 
   const signInMs = median(warmStarts.map((sample) => sample.ms));
@@ -286,5 +264,5 @@ test("start-up of the interface", async ({ browser }) => {
       : []),
     `  CSS before the first screen              ${kb(sizes.css.raw).padStart(9)} raw, ${kb(sizes.css.brotli)} Brotli`,
   ];
-  console.log(`\n${lines.join("\n")}\n`);
+  console.log(`\n${lines.join('\n')}\n`);
 });
