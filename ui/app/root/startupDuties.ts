@@ -10,7 +10,7 @@ import { notificationBridgeHandlers } from '../../core/notifications/notificatio
 import { startEndpointSupervision } from '../../core/service/supervision';
 import type { AppStore } from '../../core/store/slice';
 import { pushCloseBehaviorToHost } from '../../preferences/closeBehavior';
-import { preloadMainLayout } from './mainLayout/lazyMainLayout';
+import { preloadMainLayout } from './mainLayout/mainLayoutCode';
 import type { RootServices } from './rootServices';
 import { runStartupSignInCheck } from './startupSignInCheck';
 import { takeStartupInvite } from '../../core/startupInvite/startupInvite';
@@ -56,7 +56,7 @@ function refreshServersOnSignIn(store: StoreApi<AppStore>): () => void {
   });
 }
 
-function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
+function useStartupSignInCheck({ store, api, token, storedTokenReply }: RootServices): boolean {
   // A profile known to hold no token goes straight to the sign-in screen; the check still
   // runs, but has nothing to wait for.
   const [restoring, setRestoring] = useState(() => token.hint() !== 'no');
@@ -65,6 +65,7 @@ function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
     runStartupSignInCheck({
       api,
       token,
+      storedTokenReply,
       store,
       wait: delay,
       isCancelled: () => cancelled,
@@ -81,7 +82,7 @@ function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
     return () => {
       cancelled = true;
     };
-  }, [store, api, token]);
+  }, [store, api, token, storedTokenReply]);
   return restoring;
 }
 
