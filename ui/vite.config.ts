@@ -24,8 +24,9 @@ const STARTUP_ENTRY = 'storedSignIn';
 
 /**
  * Puts a script tag for the named entry chunk ahead of the page's entry script. The browser
- * then starts that small module as soon as it arrives, while the entry script is still
- * loading; the entry imports the same file, so it runs once.
+ * then runs that small module as soon as it arrives (async: without waiting for the document
+ * or its style sheets), while the entry script is still loading; the entry imports the same
+ * file, so it runs once.
  */
 function runAheadOfEntry(entryName: string): Plugin {
   let base = '/';
@@ -45,7 +46,12 @@ function runAheadOfEntry(entryName: string): Plugin {
         return [
           {
             tag: 'script',
-            attrs: { type: 'module', crossorigin: true, src: `${base}${chunk.fileName}` },
+            attrs: {
+              type: 'module',
+              async: true,
+              crossorigin: true,
+              src: `${base}${chunk.fileName}`,
+            },
             injectTo: 'head-prepend',
           },
         ];

@@ -1,7 +1,6 @@
-export type MainLayoutModule = typeof import('./MainLayout');
+import { importUntilLoaded } from '../../../core/importUntilLoaded';
 
-/** How long a failed fetch of the layout's code waits before the next try. */
-const RETRY_MS = 2000;
+export type MainLayoutModule = typeof import('./MainLayout');
 
 let loading: Promise<MainLayoutModule> | null = null;
 let loaded: MainLayoutModule | null = null;
@@ -12,22 +11,13 @@ let loaded: MainLayoutModule | null = null;
  * of React, so that the start-up module can call it before the interface has loaded.
  */
 export function preloadMainLayout(): Promise<MainLayoutModule> {
-  loading ??= importUntilLoaded().then((module) => (loaded = module));
+  loading ??= importUntilLoaded(() => import('./MainLayout'), 'the main layout').then(
+    (module) => (loaded = module),
+  );
   return loading;
 }
 
 /** The layout's code once it has arrived, else null. */
 export function loadedMainLayout(): MainLayoutModule | null {
   return loaded;
-}
-
-async function importUntilLoaded(): Promise<MainLayoutModule> {
-  for (;;) {
-    try {
-      return await import('./MainLayout');
-    } catch (error) {
-      console.error('the main layout could not be loaded, trying again:', error);
-      await new Promise((resolve) => setTimeout(resolve, RETRY_MS));
-    }
-  }
 }
