@@ -42,7 +42,16 @@ function runAheadOfEntry(entryName: string): Plugin {
         const chunk = Object.values(bundle ?? {}).find(
           (output) => output.type === 'chunk' && output.isEntry && output.name === entryName,
         );
-        if (!chunk) throw new Error(`the build has no entry chunk "${entryName}"`);
+        if (chunk?.type !== 'chunk') throw new Error(`the build has no entry chunk "${entryName}"`);
+        // Carrying React or the store, or waiting for a chunk shared with the entry, it would
+        // arrive no sooner than the entry itself.
+        const interfaceCode = Object.keys(chunk.modules).filter((id) =>
+          /\/node_modules\/(react|react-dom|zustand)\//.test(id),
+        );
+        if (chunk.imports.length > 0 || interfaceCode.length > 0)
+          throw new Error(
+            `"${entryName}" must stay apart from the interface; it holds or imports: ${[...interfaceCode, ...chunk.imports].join(', ')}`,
+          );
         return [
           {
             tag: 'script',

@@ -1,6 +1,5 @@
-import { accountsApi, type UserReply } from '../../core/service/api/accounts';
-import { createTransport } from '../../core/service/api/transport';
-import { apiRequest } from '../../core/service/apiRequest';
+import type { UserReply } from '../../core/service/api/accounts';
+import { serviceApi } from '../../core/service/serviceApi';
 import { loadToken, storedTokenHint } from '../../core/service/token';
 import { preloadMainLayout } from './mainLayout/mainLayoutCode';
 
@@ -23,7 +22,7 @@ export const storedToken: Promise<string | null> = loadToken();
  * attempt, and what it makes of a refusal or an unreachable service is unchanged.
  */
 export const storedTokenReply: Promise<UserReply | null> = storedToken.then((token) =>
-  token ? accountsApi(createTransport(apiRequest)).me() : null,
+  token ? serviceApi.me() : null,
 );
 // Its failure is the check's to handle; until the check takes it, it is not unhandled.
 storedTokenReply.catch(() => undefined);
