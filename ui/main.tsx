@@ -1,5 +1,5 @@
-// First, so that reading the stored sign-in starts before the rest of the interface evaluates.
-import { storedToken } from './app/root/storedSignIn';
+// First: the page also runs it from a script of its own, ahead of this one.
+import { storedToken, storedTokenReply } from './app/root/storedSignIn';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './app/root/AppRoot';
@@ -27,6 +27,7 @@ const services: RootServices = {
   api: serviceApi,
   endpoints: serviceEndpoints,
   token: { load: () => storedToken, hint: storedTokenHint, set: setToken },
+  storedTokenReply: () => storedTokenReply,
 };
 
 const rootElement = document.getElementById('root');

@@ -34,6 +34,8 @@ interface StartupSample {
   assets: string[];
   /** With BENCH_TRACE: the page's main-thread CPU time until then, read from the trace. */
   cpuMs?: number;
+  /** With BENCH_TRACE: milliseconds from the request of the document until /api/me was sent. */
+  meSentMs?: number;
 }
 
 /** Set in the page's performance timeline when the screen is in the document. */
@@ -48,17 +50,44 @@ interface TraceEvent {
   args?: { name?: string; data?: { url?: string } };
 }
 
+/** What a start's trace tells: see {@link mainThreadCpuMs} and {@link meSentMs}. */
+function readTrace(trace: Buffer, documentUrl: string): Pick<StartupSample, 'cpuMs' | 'meSentMs'> {
+  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents;
+  return {
+    cpuMs: mainThreadCpuMs(events, documentUrl),
+    meSentMs: meSentMs(events, documentUrl),
+  };
+}
+
+const documentRequest = (events: TraceEvent[], documentUrl: string) =>
+  events.find(
+    (event) => event.name === 'ResourceSendRequest' && event.args?.data?.url === documentUrl,
+  );
+
+/**
+ * When the start-up sign-in check's request left, from the request of the document: how far
+ * the service's answer about a stored token is from waiting for the interface's own scripts.
+ */
+function meSentMs(events: TraceEvent[], documentUrl: string): number | undefined {
+  const requested = documentRequest(events, documentUrl);
+  if (!requested) return undefined;
+  const sent = events.find(
+    (event) =>
+      event.name === 'ResourceSendRequest' &&
+      event.ts >= requested.ts &&
+      event.args?.data?.url?.endsWith('/api/me'),
+  );
+  return sent ? (sent.ts - requested.ts) / 1000 : undefined;
+}
+
 /**
  * The page's main-thread CPU time from the request of its document until the screen was
  * shown, read from the start's trace. It moves far less with the machine's load than the
  * times do, which include waiting for a core.
  */
-function mainThreadCpuMs(trace: Buffer, documentUrl: string): number | undefined {
-  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents;
+function mainThreadCpuMs(events: TraceEvent[], documentUrl: string): number | undefined {
   const shown = events.find((event) => event.name === SHOWN_MARK);
-  const requested = events.find(
-    (event) => event.name === 'ResourceSendRequest' && event.args?.data?.url === documentUrl,
-  );
+  const requested = documentRequest(events, documentUrl);
   const mainThread = events.find(
     (event) =>
       event.name === 'thread_name' &&
@@ -162,7 +191,7 @@ async function timeStartup(
   const result = (await page.evaluate(
     () => (window as { __startup?: unknown }).__startup,
   )) as StartupSample;
-  if (tracer) result.cpuMs = mainThreadCpuMs(await tracer.stopTracing(), url);
+  if (tracer) Object.assign(result, readTrace(await tracer.stopTracing(), url));
   await page.close();
   return result;
 }
@@ -260,6 +289,7 @@ test('start-up of the interface', async ({ browser }) => {
     ...(TRACE_DIR
       ? [
           `  main-thread CPU before the screen (traced starts): sign-in ${cpu(warmStarts)}, floor ${cpu(baseline)}, main layout ${cpu(main)}`,
+          `  /api/me sent after the document's request (traced starts with a stored token): ${ms(median(main.map((sample) => sample.meSentMs ?? NaN)))}`,
         ]
       : []),
     `  CSS before the first screen              ${kb(sizes.css.raw).padStart(9)} raw, ${kb(sizes.css.brotli)} Brotli`,

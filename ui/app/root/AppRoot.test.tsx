@@ -1,6 +1,6 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { RequestError } from '../../core/service/requestError';
-import { preloadMainLayout } from './mainLayout/lazyMainLayout';
+import { preloadMainLayout } from './mainLayout/mainLayoutCode';
 import { renderRoot } from './rootHarness';
 
 const account = { id: 'u1', nickname: 'Ann', avatar: 'https://cdn.example/ann.png' };

@@ -1,3 +1,4 @@
+import type { UserReply } from '../../core/service/api/accounts';
 import type { ServiceEndpoints } from '../../core/service/endpoints';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import type { StoredTokenHint } from '../../core/service/token/storedTokenHint';
@@ -19,4 +20,9 @@ export interface RootServices {
   api: Pick<ServiceApi, 'me' | 'login' | 'register'>;
   endpoints: ServiceEndpoints;
   token: TokenAccess;
+  /**
+   * The service's answer about the stored token when the page asked for it before the root
+   * started (null when it did not); the start-up check takes it as its first attempt.
+   */
+  storedTokenReply?: () => Promise<UserReply | null>;
 }

@@ -1,16 +1,15 @@
-import { handleFrame } from '../gateway/frameHandlers';
 import { useEffect, useLayoutEffect, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { useStore, type StoreApi } from 'zustand';
 import { startActivityPoll } from '../../conversations/presence/activityPoll';
-import { startGatewayConnection } from '../../core/gateway/gatewayConnection';
 import { startBridge } from '../../core/host/bridgeStart';
 import { scheduleShortcutRepair } from '../../core/host/shortcutRepair';
 import { notificationBridgeHandlers } from '../../core/notifications/notificationBridge';
 import { startEndpointSupervision } from '../../core/service/supervision';
 import type { AppStore } from '../../core/store/slice';
 import { pushCloseBehaviorToHost } from '../../preferences/closeBehavior';
-import { preloadMainLayout } from './mainLayout/lazyMainLayout';
+import { startGatewayOnSignIn } from '../gateway/gatewayOnSignIn';
+import { preloadMainLayout } from './mainLayout/mainLayoutCode';
 import type { RootServices } from './rootServices';
 import { runStartupSignInCheck } from './startupSignInCheck';
 import { takeStartupInvite } from '../../core/startupInvite/startupInvite';
@@ -22,8 +21,8 @@ import { takeStartupInvite } from '../../core/startupInvite/startupInvite';
 export function useStartupDuties(services: RootServices): boolean {
   const { store, endpoints } = services;
   useDocumentTheme(store);
-  // Always mounted; it connects while a user is signed in.
-  useEffect(() => startGatewayConnection({ store, endpoints, handleFrame }), [store, endpoints]);
+  // Mounted from the first sign-in on; it connects while a user is signed in.
+  useEffect(() => startGatewayOnSignIn(store, endpoints), [store, endpoints]);
   useEffect(() => {
     void startBridge(notificationBridgeHandlers(store));
     void pushCloseBehaviorToHost(store);
@@ -56,7 +55,7 @@ function refreshServersOnSignIn(store: StoreApi<AppStore>): () => void {
   });
 }
 
-function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
+function useStartupSignInCheck({ store, api, token, storedTokenReply }: RootServices): boolean {
   // A profile known to hold no token goes straight to the sign-in screen; the check still
   // runs, but has nothing to wait for.
   const [restoring, setRestoring] = useState(() => token.hint() !== 'no');
@@ -65,6 +64,7 @@ function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
     runStartupSignInCheck({
       api,
       token,
+      storedTokenReply,
       store,
       wait: delay,
       isCancelled: () => cancelled,
@@ -81,7 +81,7 @@ function useStartupSignInCheck({ store, api, token }: RootServices): boolean {
     return () => {
       cancelled = true;
     };
-  }, [store, api, token]);
+  }, [store, api, token, storedTokenReply]);
   return restoring;
 }
 

@@ -7,8 +7,15 @@ import { runStartupSignInCheck } from './startupSignInCheck';
 
 type MeAnswer = UserReply | Error | Promise<UserReply>;
 
-/** A check against a service whose `me` gives the listed answers in turn. */
-function setUp(storedToken: string | null, answers: MeAnswer[] = []) {
+/**
+ * A check against a service whose `me` gives the listed answers in turn; `asked`, when given,
+ * is the answer the page asked for before the check started.
+ */
+function setUp(
+  storedToken: string | null,
+  answers: MeAnswer[] = [],
+  asked?: UserReply | Error | null,
+) {
   const me = vi.fn(() => {
     const answer = answers.shift() ?? new RequestError('Failed to fetch');
     if (answer instanceof Error) return Promise.reject(answer);
@@ -31,6 +38,10 @@ function setUp(storedToken: string | null, answers: MeAnswer[] = []) {
     runStartupSignInCheck({
       api: { me, login: vi.fn(), register: vi.fn() },
       token,
+      storedTokenReply:
+        asked === undefined
+          ? undefined
+          : () => (asked instanceof Error ? Promise.reject(asked) : Promise.resolve(asked)),
       store,
       wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       isCancelled: () => cancelled,
@@ -170,6 +181,31 @@ describe('start-up sign-in check', () => {
     expect(check.store.getState().currentUser?.id).toBe('u1');
     expect(check.token.set).not.toHaveBeenCalled();
   });
+
+  it.each([
+    ['an accepted token', { user }, [], 0, 'u1', false],
+    ['a refused token', new RequestError('Неверный токен', 401), [], 0, null, true],
+    [
+      'an unreachable service, asked again',
+      new RequestError('Failed to fetch'),
+      [{ user }],
+      1,
+      'u1',
+      false,
+    ],
+    ['nothing asked', null, [{ user }], 1, 'u1', false],
+  ] as const)(
+    'takes the answer asked for before it started as its first attempt: %s',
+    async (_case, asked, answers, meCalls, userId, forgotten) => {
+      const check = setUp('t0ken', [...answers], asked);
+      void check.run();
+      await vi.advanceTimersByTimeAsync(1200);
+
+      expect(check.me).toHaveBeenCalledTimes(meCalls);
+      expect(check.outcomes).toEqual([userId]);
+      expect(check.token.set).toHaveBeenCalledTimes(forgotten ? 1 : 0);
+    },
+  );
 
   it('applies nothing that arrives after the root was torn down', async () => {
     let refuse: (error: Error) => void = () => undefined;

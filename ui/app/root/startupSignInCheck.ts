@@ -8,7 +8,7 @@ export const SIGN_IN_CHECK_ATTEMPTS = 4;
 /** The wait after a failed attempt is this many milliseconds times the attempt's number. */
 export const SIGN_IN_RETRY_STEP_MS = 1200;
 
-export interface StartupSignInCheckDeps extends Pick<RootServices, 'api'> {
+export interface StartupSignInCheckDeps extends Pick<RootServices, 'api' | 'storedTokenReply'> {
   token: Pick<TokenAccess, 'load' | 'set'>;
   store: StoreApi<AppStore>;
   wait(ms: number): Promise<void>;
@@ -30,7 +30,8 @@ export interface StartupSignInCheckDeps extends Pick<RootServices, 'api'> {
  * outcome is applied.
  */
 export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promise<void> {
-  const { api, token, store, wait, isCancelled, onStoredSignIn, onOutcome } = deps;
+  const { api, token, storedTokenReply, store, wait, isCancelled, onStoredSignIn, onOutcome } =
+    deps;
   const signOut = () => {
     store.getState().setCurrentUser(null);
     onOutcome?.();
@@ -43,10 +44,12 @@ export async function runStartupSignInCheck(deps: StartupSignInCheckDeps): Promi
     return;
   }
   onStoredSignIn?.();
+  // An answer already asked for counts as the first attempt.
+  const firstAnswer = async () => (await storedTokenReply?.()) ?? api.me();
 
   for (let attempt = 1; ; attempt += 1) {
     try {
-      const { user } = await api.me();
+      const { user } = attempt === 1 ? await firstAnswer() : await api.me();
       if (isCancelled()) return;
       if (!isAccountUser(user)) throw new Error('the reply names no user');
       enterSession(store, user, UNKNOWN_USER_NAME);

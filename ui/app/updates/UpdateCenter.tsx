@@ -1,11 +1,19 @@
-import { useEffect } from 'react';
+import { lazy, Suspense, useEffect } from 'react';
 import { startAutomaticUpdateChecks } from './automaticChecks';
-import { UpdateDialog } from './UpdateDialog';
 import { closeUpdateDialog, openUpdateDialog, useUpdateDialogState } from './updateDialogState';
+
+// The dialog's code comes when it first opens: every start draws its first screen without it.
+const UpdateDialog = lazy(() =>
+  import('./UpdateDialog').then(({ UpdateDialog }) => ({ default: UpdateDialog })),
+);
 
 /** The automatic update checks for as long as the application is shown, and the dialog. */
 export function UpdateCenter() {
   const open = useUpdateDialogState((state) => state.open);
   useEffect(() => startAutomaticUpdateChecks(openUpdateDialog), []);
-  return open ? <UpdateDialog onClose={closeUpdateDialog} /> : null;
+  return open ? (
+    <Suspense fallback={null}>
+      <UpdateDialog onClose={closeUpdateDialog} />
+    </Suspense>
+  ) : null;
 }

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { lazy, Suspense, useMemo, useState } from 'react';
 import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
 import { MemberList } from '../../../communities/members/MemberList';
 import { ServerMemberMenuProvider } from '../../../communities/members/ServerMemberMenu';
@@ -6,18 +6,28 @@ import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
 import { ProfileHoverTrigger } from '../../../conversations/presence/ProfileHoverCard';
-import { ProfilePage } from '../../../conversations/presence/ProfilePage';
 import { UserPanel } from '../../../conversations/presence/UserPanel';
 import { SocialEntriesProvider } from '../../../core/social/socialEntries';
 import { useAppState, useAppStoreApi } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { VoiceConnectionProvider } from '../../../voice/VoiceConnectionProvider';
 import { VoiceStatusBar } from '../../../voice/view/VoiceStatusBar';
-import { SettingsDialog } from '../../../preferences/settings/SettingsDialog';
 import { openUpdateDialog } from '../../updates/updateDialogState';
 import { MainArea } from './MainArea';
 import { createSocialEntries } from './socialEntries';
 import './MainLayout.css';
+
+// Opened on demand: the layout's first draw comes without their code.
+const ProfilePage = lazy(() =>
+  import('../../../conversations/presence/ProfilePage').then(({ ProfilePage }) => ({
+    default: ProfilePage,
+  })),
+);
+const SettingsDialog = lazy(() =>
+  import('../../../preferences/settings/SettingsDialog').then(({ SettingsDialog }) => ({
+    default: SettingsDialog,
+  })),
+);
 
 /**
  * The signed-in window, left to right: server rail, channel sidebar, main area and, while a
@@ -52,7 +62,11 @@ export function MainLayout() {
             </aside>
             <main className="main-layout__main">
               <MainArea />
-              {viewProfileId !== null && <ProfilePage key={viewProfileId} userId={viewProfileId} />}
+              {viewProfileId !== null && (
+                <Suspense fallback={null}>
+                  <ProfilePage key={viewProfileId} userId={viewProfileId} />
+                </Suspense>
+              )}
             </main>
             {activeServerId && (
               <aside className="main-layout__members" aria-label="Участники">
@@ -65,13 +79,15 @@ export function MainLayout() {
             )}
             <StartupInviteSlot dialog={JoinByLinkDialog} />
             {settingsOpen && (
-              <SettingsDialog
-                onClose={() => setSettingsOpen(false)}
-                onCheckForUpdates={() => {
-                  setSettingsOpen(false);
-                  openUpdateDialog();
-                }}
-              />
+              <Suspense fallback={null}>
+                <SettingsDialog
+                  onClose={() => setSettingsOpen(false)}
+                  onCheckForUpdates={() => {
+                    setSettingsOpen(false);
+                    openUpdateDialog();
+                  }}
+                />
+              </Suspense>
             )}
           </div>
         </ServerMemberMenuProvider>

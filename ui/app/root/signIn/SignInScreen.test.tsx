@@ -4,7 +4,7 @@ import type { AuthReply } from '../../../core/service/api/accounts';
 import { RequestError } from '../../../core/service/requestError';
 import type { ServiceApi } from '../../../core/service/serviceApi';
 import { renderRoot } from '../rootHarness';
-import { preloadMainLayout } from '../mainLayout/lazyMainLayout';
+import { preloadMainLayout } from '../mainLayout/mainLayoutCode';
 
 const signedIn: AuthReply = {
   token: 'fresh',
