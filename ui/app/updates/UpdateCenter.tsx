@@ -1,10 +1,13 @@
 import { lazy, Suspense, useEffect } from 'react';
+import { importUntilLoaded } from '../../core/importUntilLoaded';
 import { startAutomaticUpdateChecks } from './automaticChecks';
 import { closeUpdateDialog, openUpdateDialog, useUpdateDialogState } from './updateDialogState';
 
 // The dialog's code comes when it first opens: every start draws its first screen without it.
 const UpdateDialog = lazy(() =>
-  import('./UpdateDialog').then(({ UpdateDialog }) => ({ default: UpdateDialog })),
+  importUntilLoaded(() => import('./UpdateDialog'), 'the update dialog').then(
+    ({ UpdateDialog }) => ({ default: UpdateDialog }),
+  ),
 );
 
 /** The automatic update checks for as long as the application is shown, and the dialog. */

@@ -7,6 +7,7 @@ import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
 import { ProfileHoverTrigger } from '../../../conversations/presence/ProfileHoverCard';
 import { UserPanel } from '../../../conversations/presence/UserPanel';
+import { importUntilLoaded } from '../../../core/importUntilLoaded';
 import { SocialEntriesProvider } from '../../../core/social/socialEntries';
 import { useAppState, useAppStoreApi } from '../../../core/store/storeContext';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
@@ -19,14 +20,16 @@ import './MainLayout.css';
 
 // Opened on demand: the layout's first draw comes without their code.
 const ProfilePage = lazy(() =>
-  import('../../../conversations/presence/ProfilePage').then(({ ProfilePage }) => ({
-    default: ProfilePage,
-  })),
+  importUntilLoaded(
+    () => import('../../../conversations/presence/ProfilePage'),
+    'the profile page',
+  ).then(({ ProfilePage }) => ({ default: ProfilePage })),
 );
 const SettingsDialog = lazy(() =>
-  import('../../../preferences/settings/SettingsDialog').then(({ SettingsDialog }) => ({
-    default: SettingsDialog,
-  })),
+  importUntilLoaded(
+    () => import('../../../preferences/settings/SettingsDialog'),
+    'the settings dialog',
+  ).then(({ SettingsDialog }) => ({ default: SettingsDialog })),
 );
 
 /**
