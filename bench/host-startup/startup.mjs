@@ -9,7 +9,9 @@
 //                   of process; as root also "alone": the tree's distinct resident pages, which
 //                   is what PSS reads when no other program shares the tree's pages.
 // Both run under one private Xvfb, one after the other, several times; medians and ratios
-// are printed. BENCH_RUNS sets the number of runs (default 3), BENCH_IDLE_MS the idle time.
+// are printed. BENCH_RUNS sets the number of runs (default 3), BENCH_IDLE_MS the idle time,
+// BENCH_HOST_FLAGS engine switches to try on the host (added to those the benchmark sets),
+// BENCH_SIGNED_IN_ONLY=1 skips the sign-in screen.
 // The service listens on the origin the interface and the host were built for
 // (ZEPHRO_PRIMARY_ORIGIN, else config/deployment.json).
 
@@ -35,6 +37,7 @@ const repo = fileURLToPath(new URL('../..', import.meta.url));
 const WebSocket = createRequire(path.join(repo, 'e2e/package.json'))('ws');
 const runs = Number(process.env.BENCH_RUNS ?? 3);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 10_000);
+const hostFlags = ['--disable-gpu', process.env.BENCH_HOST_FLAGS ?? ''].join(' ').trim();
 const asRoot = process.getuid?.() === 0;
 const scratch = mkdtempSync(path.join(tmpdir(), 'zephro-bench-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -357,7 +360,7 @@ function hostClient(display) {
       env: {
         ...env,
         QTWEBENGINE_REMOTE_DEBUGGING: String(port),
-        QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+        QTWEBENGINE_CHROMIUM_FLAGS: hostFlags,
         ...(asRoot ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
       },
     }),
@@ -562,9 +565,12 @@ const site = await serveInterface();
 let service;
 try {
   console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+  console.log(`host engine switches: ${hostFlags}`);
   const freshClients = () => ({ host: hostClient(xvfb.display), peer: chromiumClient(xvfb.display, site.origin) });
-  // A first start each, in a new home.
-  await compare('sign-in screen (time to first paint)', freshClients, firstPaint, { startup: 0.8, memory: 0.6 });
+  if (process.env.BENCH_SIGNED_IN_ONLY !== '1') {
+    // A first start each, in a new home.
+    await compare('sign-in screen (time to first paint)', freshClients, firstPaint, { startup: 0.8, memory: 0.6 });
+  }
 
   service = await startService(site.origin);
   const room = await busyServer();
