@@ -18,7 +18,10 @@ describe('formatMessageTime', () => {
     expect(formatMessageTime(time.getTime())).toBe(russianClock.format(time));
   });
 
-  it.each([Number.NaN, Number.POSITIVE_INFINITY, 8.64e15 + 1])('shows nothing for %s', (timestamp) => {
-    expect(formatMessageTime(timestamp)).toBe('');
-  });
+  it.each([Number.NaN, Number.POSITIVE_INFINITY, 8.64e15 + 1])(
+    'shows nothing for %s',
+    (timestamp) => {
+      expect(formatMessageTime(timestamp)).toBe('');
+    },
+  );
 });
