@@ -295,7 +295,10 @@ const describeKinds = (kinds) =>
 
 async function stopTree(child) {
   const pids = processTree(child.pid);
-  const exited = child.exitCode === null ? new Promise((resolve) => child.once('exit', resolve)) : null;
+  // A child killed by a signal (a crash) has exited with a null exit code: wait only for one
+  // still running.
+  const running = child.exitCode === null && child.signalCode === null;
+  const exited = running ? new Promise((resolve) => child.once('exit', resolve)) : null;
   for (const pid of pids) {
     try {
       process.kill(pid, 'SIGKILL');
@@ -317,6 +320,9 @@ async function measure(client, readyExpression) {
     const page = await devToolsPage(port, client.urlPrefix);
     const readyAt = await withinLimit(evaluateOnceLoaded(page, readyExpression), client.name);
     await sleep(idleMs);
+    if (child.exitCode !== null || child.signalCode !== null) {
+      throw new Error(`${client.name} exited (${child.signalCode ?? child.exitCode}) before its memory was read`);
+    }
     const pids = processTree(child.pid);
     const kinds = pssByKind(pids);
     const pssMb = [...kinds.values()].reduce((sum, { megabytes }) => sum + megabytes, 0);
