@@ -68,10 +68,11 @@ void configureEngine() {
         hasSwitch(flags, "--no-sandbox")) {
         addSwitch(flags, "--no-zygote");
     }
-    // The interface's JavaScript is mostly run once (drawing, answering events) and it runs no
-    // WebAssembly: V8's lite mode (no optimising compilers, type feedback kept only for
-    // functions that run often) keeps about 6 MB less in the renderer with a busy room open,
-    // and starts no slower. The engine reads one --js-flags switch: a user's own wins.
+    // V8's lite mode runs JavaScript in its interpreter only: no machine code is generated at
+    // run time (so there is no WebAssembly, which the interface does not use). The interface's
+    // code is mostly run once or rarely (drawing, answering events), and the renderer keeps
+    // about 6 MB less with a busy room open, with no measurable cost to its start. The engine
+    // reads one --js-flags switch: a user's own wins.
     if (!hasValuedSwitch(flags, "--js-flags")) {
         addSwitch(flags, "--js-flags=--lite-mode");
     }
