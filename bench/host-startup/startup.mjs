@@ -406,6 +406,11 @@ const serviceOrigin = process.env.ZEPHRO_PRIMARY_ORIGIN || deployment.primaryOri
 async function startService(allowOrigin) {
   const dataDir = mkdtempSync(path.join(scratch, 'service-'));
   const listen = new URL(serviceOrigin).host;
+  // A service left on the port (an earlier run still stopping, say) would answer the health
+  // check for ours and already know the benchmark's accounts.
+  for (const deadline = Date.now() + 10_000; await fetch(`${serviceOrigin}/api/health`).then(() => true, () => false); await sleep(200)) {
+    if (Date.now() > deadline) throw new Error(`another service already listens on ${listen}`);
+  }
   const service = spawn(path.join(repo, 'build/service/zephro-service'),
     // The busy room is written in bursts of 100 messages a member: far above a user's rate limit.
     ['--listen', listen, '--data', dataDir, '--allow-origin', allowOrigin, '--password-hash-cost', 'test',
