@@ -576,7 +576,7 @@ const site = await serveInterface();
 let service;
 try {
   console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
-  console.log(`host engine switches: ${hostFlags}`);
+  console.log(`engine switches given to the host (it adds its own): ${hostFlags}`);
   const freshClients = () => ({ host: hostClient(xvfb.display), peer: chromiumClient(xvfb.display, site.origin) });
   if (process.env.BENCH_SIGNED_IN_ONLY !== '1') {
     // A first start each, in a new home.
