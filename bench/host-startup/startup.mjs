@@ -9,7 +9,9 @@
 //                   of process; as root also "alone": the tree's distinct resident pages, which
 //                   is what PSS reads when no other program shares the tree's pages.
 // Both run under one private Xvfb, one after the other, several times; medians and ratios
-// are printed. BENCH_RUNS sets the number of runs (default 3), BENCH_IDLE_MS the idle time.
+// are printed. BENCH_RUNS sets the number of runs (default 3), BENCH_IDLE_MS the idle time,
+// BENCH_HOST_FLAGS engine switches to try on the host (added to those the benchmark sets),
+// BENCH_SIGNED_IN_ONLY=1 skips the sign-in screen.
 // The service listens on the origin the interface and the host were built for
 // (ZEPHRO_PRIMARY_ORIGIN, else config/deployment.json).
 
@@ -35,6 +37,7 @@ const repo = fileURLToPath(new URL('../..', import.meta.url));
 const WebSocket = createRequire(path.join(repo, 'e2e/package.json'))('ws');
 const runs = Number(process.env.BENCH_RUNS ?? 3);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 10_000);
+const hostFlags = ['--disable-gpu', process.env.BENCH_HOST_FLAGS ?? ''].join(' ').trim();
 const asRoot = process.getuid?.() === 0;
 const scratch = mkdtempSync(path.join(tmpdir(), 'zephro-bench-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -292,7 +295,10 @@ const describeKinds = (kinds) =>
 
 async function stopTree(child) {
   const pids = processTree(child.pid);
-  const exited = child.exitCode === null ? new Promise((resolve) => child.once('exit', resolve)) : null;
+  // A child killed by a signal (a crash) has exited with a null exit code: wait only for one
+  // still running.
+  const running = child.exitCode === null && child.signalCode === null;
+  const exited = running ? new Promise((resolve) => child.once('exit', resolve)) : null;
   for (const pid of pids) {
     try {
       process.kill(pid, 'SIGKILL');
@@ -314,6 +320,9 @@ async function measure(client, readyExpression) {
     const page = await devToolsPage(port, client.urlPrefix);
     const readyAt = await withinLimit(evaluateOnceLoaded(page, readyExpression), client.name);
     await sleep(idleMs);
+    if (child.exitCode !== null || child.signalCode !== null) {
+      throw new Error(`${client.name} exited (${child.signalCode ?? child.exitCode}) before its memory was read`);
+    }
     const pids = processTree(child.pid);
     const kinds = pssByKind(pids);
     const pssMb = [...kinds.values()].reduce((sum, { megabytes }) => sum + megabytes, 0);
@@ -357,7 +366,7 @@ function hostClient(display) {
       env: {
         ...env,
         QTWEBENGINE_REMOTE_DEBUGGING: String(port),
-        QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+        QTWEBENGINE_CHROMIUM_FLAGS: hostFlags,
         ...(asRoot ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
       },
     }),
@@ -397,6 +406,11 @@ const serviceOrigin = process.env.ZEPHRO_PRIMARY_ORIGIN || deployment.primaryOri
 async function startService(allowOrigin) {
   const dataDir = mkdtempSync(path.join(scratch, 'service-'));
   const listen = new URL(serviceOrigin).host;
+  // A service left on the port (an earlier run still stopping, say) would answer the health
+  // check for ours and already know the benchmark's accounts.
+  for (const deadline = Date.now() + 10_000; await fetch(`${serviceOrigin}/api/health`).then(() => true, () => false); await sleep(200)) {
+    if (Date.now() > deadline) throw new Error(`another service already listens on ${listen}`);
+  }
   const service = spawn(path.join(repo, 'build/service/zephro-service'),
     // The busy room is written in bursts of 100 messages a member: far above a user's rate limit.
     ['--listen', listen, '--data', dataDir, '--allow-origin', allowOrigin, '--password-hash-cost', 'test',
@@ -562,9 +576,12 @@ const site = await serveInterface();
 let service;
 try {
   console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+  console.log(`engine switches given to the host (it adds its own): ${hostFlags}`);
   const freshClients = () => ({ host: hostClient(xvfb.display), peer: chromiumClient(xvfb.display, site.origin) });
-  // A first start each, in a new home.
-  await compare('sign-in screen (time to first paint)', freshClients, firstPaint, { startup: 0.8, memory: 0.6 });
+  if (process.env.BENCH_SIGNED_IN_ONLY !== '1') {
+    // A first start each, in a new home.
+    await compare('sign-in screen (time to first paint)', freshClients, firstPaint, { startup: 0.8, memory: 0.6 });
+  }
 
   service = await startService(site.origin);
   const room = await busyServer();

@@ -1,4 +1,3 @@
-import { onFirstUse } from '../../core/onFirstUse';
 /** Where a message stands in its run of one author's messages. */
 export interface GroupEdges {
   /** First of the room, or the previous message has another author. */
@@ -34,17 +33,18 @@ export function latestReadByOthers(
   return latest;
 }
 
-const timeFormat = onFirstUse(
-  () => new Intl.DateTimeFormat('ru-RU', { hour: '2-digit', minute: '2-digit', hour12: false }),
-);
+const twoDigits = (value: number) => String(value).padStart(2, '0');
 
-/** Hours and minutes, two digits each, on the 24-hour clock: "09:05"; empty for no valid time. */
+/**
+ * Hours and minutes of local time, two digits each, on the 24-hour clock: "09:05"; empty for
+ * no valid time. Written out rather than left to Intl.DateTimeFormat: the first date formatter
+ * a page makes has the engine open the data of every locale it knows, which keeps megabytes of
+ * it resident for a format that needs no locale data at all.
+ */
 export function formatMessageTime(timestamp: number): string {
-  try {
-    return timeFormat().format(timestamp);
-  } catch {
-    return '';
-  }
+  const time = new Date(timestamp);
+  if (Number.isNaN(time.getTime())) return '';
+  return `${twoDigits(time.getHours())}:${twoDigits(time.getMinutes())}`;
 }
 
 /** Characters of the answered text a reply preview shows. */
