@@ -12,7 +12,7 @@ import { useHostDesk } from './hostDesk';
 const desk = useHostDesk('host-member-list');
 
 /** The members reply size from which the page reads a server's replies in its worker. */
-const WORKER_REPLY_BYTES = 48 * 1024;
+const WORKER_REPLY_BYTES = 32 * 1024;
 
 test("inside the host a large server's member list reads its replies in a worker of the embedded origin", async () => {
   test.setTimeout(180_000);

@@ -10,11 +10,13 @@ import {
 } from './sequentialReplyReader';
 
 /**
- * A server whose last reply had at least this many bytes (about 150 members) has its next ones
- * fetched and read in the worker; reading a smaller one costs the main thread under a
- * millisecond, less than the worker's memory is worth.
+ * A server whose last reply had at least this many bytes (about 110 members) has its next ones
+ * fetched and read in the worker. Read on the main thread, a reply costs it about 0.03 ms per
+ * KiB on a quiet machine (a 1000-member reply of 290 KB: 10 ms unchanged, 17 ms with a change,
+ * on a loaded one), so a smaller one costs about a millisecond: less than the worker's 2-3 MB
+ * are worth.
  */
-export const WORKER_REPLY_BYTES = 48 * 1024;
+export const WORKER_REPLY_BYTES = 32 * 1024;
 
 /** Loads a server's members through the request path, each attempt made by `exchange`. */
 export type MembersLoad = (serverId: string, exchange: Exchange) => Promise<MemberReplyChange>;
