@@ -1,3 +1,4 @@
+import { writeFile } from "node:fs/promises";
 import { cpus, loadavg } from "node:os";
 // Playwright and the service helpers live in the end-to-end folder and come through it.
 import { signInThroughUi } from "../../e2e/support/accounts";
@@ -20,6 +21,12 @@ const TARGET_FIRST_DRAW_MS = 60;
 const TARGET_REFRESH_MS = 5;
 /** The member whose status the "one change" reload flips: a moderator, in view at the top. */
 const CHANGED = 5;
+/**
+ * Where to write a trace of one more opening and one more one-change reload after the
+ * measured ones (Chromium's trace format, for the DevTools performance panel), and a CPU
+ * profile of each sampled every 100 µs, when set.
+ */
+const TRACE_DIR = process.env.MEMBER_LIST_TRACE_DIR;
 
 const env = useEnvironment();
 
@@ -215,6 +222,33 @@ test("member list of 1000 members", async ({ browser }) => {
     reply = members(run % 2 === 0 ? "dnd" : "online");
     changed.push(await refresh());
   }
+  if (TRACE_DIR) {
+    const profiler = await page.context().newCDPSession(page);
+    await profiler.send("Profiler.enable");
+    await profiler.send("Profiler.setSamplingInterval", { interval: 100 });
+    const traced = async (name: string, action: () => Promise<unknown>) => {
+      await browser.startTracing(page, {
+        path: `${TRACE_DIR}/${name}.json`,
+        screenshots: false,
+      });
+      await profiler.send("Profiler.start");
+      await action();
+      const { profile } = await profiler.send("Profiler.stop");
+      await browser.stopTracing();
+      await writeFile(
+        `${TRACE_DIR}/${name}.cpuprofile`,
+        JSON.stringify(profile),
+      );
+    };
+    await page.mouse.click(smallServer.x, smallServer.y);
+    await page.locator(".member-row").nth(1).waitFor({ state: "detached" });
+    await page.waitForLoadState("networkidle");
+    await page.waitForTimeout(500);
+    await traced("first-draw", drawList);
+    reply = members(reply[CHANGED]?.status === "dnd" ? "online" : "dnd");
+    await traced("one-change-reload", refresh);
+  }
+
   const report = (clock: keyof MainThread, title: string) => {
     const of = (samples: MainThread[]) =>
       median(samples.map((sample) => sample[clock]));

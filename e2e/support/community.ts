@@ -90,6 +90,40 @@ export async function serverWithMember(serviceUrl: string) {
   return { ownerAccount, memberAccount, owner, member, server, channel };
 }
 
+/**
+ * Gives each of these members of the owner's server as many custom roles as a server may have,
+ * each with a name of the longest length: a members reply of a few members then weighs as
+ * much as one of a few hundred.
+ */
+export async function weighDownMembersThroughApi(
+  serviceUrl: string,
+  ownerToken: string,
+  serverId: string,
+  userIds: string[],
+): Promise<void> {
+  const server = encodeURIComponent(serverId);
+  const roleIds: string[] = [];
+  for (let i = 0; i < 100; i += 1) {
+    const { role } = await call<{ role: { id: string } }>(
+      serviceUrl,
+      ownerToken,
+      'POST',
+      `/api/servers/${server}/roles`,
+      { name: `Роль ${String(i).padStart(3, '0')} `.padEnd(32, 'ж') },
+    );
+    roleIds.push(role.id);
+  }
+  for (const userId of userIds) {
+    await call(
+      serviceUrl,
+      ownerToken,
+      'POST',
+      `/api/servers/${server}/members/${encodeURIComponent(userId)}/roles`,
+      { role_ids: roleIds },
+    );
+  }
+}
+
 /** Sets the lowest rank that may write in a text channel, as its settings would. */
 export async function setWriteRoleThroughApi(
   serviceUrl: string,

@@ -1,18 +1,25 @@
 import { vi } from 'vitest';
+import type { Exchange } from '../../core/service/apiRequest';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import { createAppStore } from '../store/composition';
 import type { TextStorage } from '../../core/store/persistence/persistStorage';
 
 /**
- * A service catalogue whose operations fail unless the test gives them. The members list's
- * unread reply is the fake's members reply as JSON, so tests give only that one.
+ * A service catalogue whose operations fail unless the test gives them. The members list read
+ * through an exchange is the fake's members reply as JSON, so tests give only that one.
  */
 export function fakeApi(operations: Partial<ServiceApi> = {}): ServiceApi {
   const { getServerMembers } = operations;
+  // The members reply is handed to the caller's exchange as the reply of a data URL.
   const withBody: Partial<ServiceApi> = getServerMembers
     ? {
-        getServerMembersBody: async (serverId) =>
-          new Blob([JSON.stringify(await getServerMembers(serverId))]),
+        getServerMembersVia: async <Read>(serverId: string, exchange: Exchange) => {
+          const json = JSON.stringify(await getServerMembers(serverId));
+          const url = `data:application/json,${encodeURIComponent(json)}`;
+          const outcome = await exchange(url, {}, new AbortController().signal);
+          if (!('value' in outcome)) throw new Error(`unexpected reply ${outcome.status}`);
+          return outcome.value as Read;
+        },
         ...operations,
       }
     : operations;

@@ -34,6 +34,12 @@ import './MemberList.css';
 
 type OpenMenu = Omit<MemberContextMenuProps, 'onClose'>;
 
+/**
+ * Rows drawn beyond each edge of the view: enough for a wheel step, few enough that opening
+ * a server builds little more than what is seen.
+ */
+const OVERSCAN_ROWS = 3;
+
 /** The member list's box, kept from one server's list to the next one's. */
 const LIST_SIZE: ListSizeMemory = {};
 
@@ -97,6 +103,7 @@ export function MemberList({
   // A member line's key is the member's id, so a row reports focus by its member.
   const { scrollRef, virtualizer, focusChanged } = useVirtualLines<HTMLDivElement>(lines, {
     padding: LIST_PADDING,
+    overscan: OVERSCAN_ROWS,
     sizeMemory: LIST_SIZE,
   });
 

@@ -51,6 +51,10 @@ describe('regrouping a reloaded member list', () => {
     expect(groups[0]).toBe(previous.groups[0]);
     expect(groups[1]).toBe(previous.groups[1]);
     expect(groups[2]).not.toBe(previous.groups[2]);
+
+    // And again from that grouping, which knows where everyone stands.
+    const again = changed('u1', { status: 'dnd' });
+    expect(regroupMembers({ members: reloaded, groups }, again)).toEqual(groupMembers(again));
   });
 
   it.each([
@@ -58,6 +62,7 @@ describe('regrouping a reloaded member list', () => {
     ['a rank change', changed('u4', { role: 'moderator' })],
     ['a member who left', list.slice(1)],
     ['a member in place of another', [...list.slice(1), member('u7', { name: 'Вера' })]],
+    ['the same members in another order', [...list].reverse()],
   ])('sorts again after %s', (_case, reloaded) => {
     expect(regroupMembers(previous, reloaded)).toEqual(groupMembers(reloaded));
   });

@@ -49,30 +49,50 @@ export function groupMembers(members: readonly MemberRecord[]): MemberGroup[] {
   );
 }
 
+/** Where each member stands in a grouping: its group's place and its place in the group. */
+const placesOf = new WeakMap<readonly MemberGroup[], Map<string, [number, number]>>();
+
+function places(groups: readonly MemberGroup[]): Map<string, [number, number]> {
+  const known = placesOf.get(groups);
+  if (known) return known;
+  const found = new Map<string, [number, number]>();
+  groups.forEach((group, g) => group.members.forEach((member, i) => found.set(member.id, [g, i])));
+  placesOf.set(groups, found);
+  return found;
+}
+
 /**
  * The groups of a new member list, built from the previous grouping without sorting again
- * when the same members are there with the same ranks and names (a reload where only
- * statuses or colours changed): each member takes its place as before, with its new record.
- * A group whose records are all the same stays the same object.
+ * when each place of the list holds the same member with the same rank and name (a reload
+ * where only statuses or colours changed): each changed member takes its place as before,
+ * with its new record. Only the changed records are looked at beyond a comparison of the two
+ * lists, and a group whose records are all the same stays the same object.
  */
 export function regroupMembers(
   previous: { members: readonly MemberRecord[]; groups: readonly MemberGroup[] },
   members: readonly MemberRecord[],
 ): MemberGroup[] {
   if (members.length !== previous.members.length) return groupMembers(members);
-  const byId = new Map(members.map((member) => [member.id, member]));
-  const sameOrder = previous.members.every((before) => {
-    const now = byId.get(before.id);
-    return now !== undefined && now.role === before.role && now.name === before.name;
+  const copies = new Map<number, MemberRecord[]>();
+  for (let i = 0; i < members.length; i += 1) {
+    const now = members[i];
+    const before = previous.members[i];
+    if (now === before || !now) continue;
+    const place = before && places(previous.groups).get(before.id);
+    if (!place || now.id !== before.id || now.role !== before.role || now.name !== before.name) {
+      return groupMembers(members);
+    }
+    const [g, index] = place;
+    const copy = copies.get(g) ?? [...(previous.groups[g]?.members ?? [])];
+    copy[index] = now;
+    copies.set(g, copy);
+  }
+  const groups = previous.groups.map((group, g) => {
+    const copy = copies.get(g);
+    return copy ? { ...group, members: copy } : group;
   });
-  if (!sameOrder || byId.size !== members.length) return groupMembers(members);
-  return remembered(
-    members,
-    previous.groups.map((group) => {
-      const current = group.members.map((member) => byId.get(member.id) ?? member);
-      return current.every((member, i) => member === group.members[i])
-        ? group
-        : { ...group, members: current };
-    }),
-  );
+  // The members stand where they stood.
+  const known = placesOf.get(previous.groups);
+  if (known) placesOf.set(groups, known);
+  return remembered(members, groups);
 }

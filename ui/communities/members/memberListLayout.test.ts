@@ -37,6 +37,10 @@ describe('the member list layout after a reload', () => {
     expect(relaidOut(changed('u3', { status: 'dnd' }))).toBe(previous.layout);
   });
 
+  it('is the same layout for the same grouping, as when a server is shown again', () => {
+    expect(layOutMembers(groups)).toBe(previous.layout);
+  });
+
   it.each([
     ['a rename that moves a member', changed('u1', { name: 'Алла' })],
     ['a member who left', list.slice(1)],

@@ -41,11 +41,16 @@ export interface MemberListLayout {
   boxes: GroupBox[];
 }
 
+/** Layouts already made, by the very grouping: a server shown again reuses its lines. */
+const layouts = new WeakMap<readonly MemberGroup[], MemberListLayout>();
+
 /**
  * The groups laid out as one run of lines, each heading followed by its members, and the box
  * each group takes in the list.
  */
 export function layOutMembers(groups: readonly MemberGroup[]): MemberListLayout {
+  const known = layouts.get(groups);
+  if (known) return known;
   const lines: ListLine[] = [];
   const boxes: GroupBox[] = [];
   let top = LIST_PADDING;
@@ -72,7 +77,9 @@ export function layOutMembers(groups: readonly MemberGroup[]): MemberListLayout 
     boxes.push({ groupIndex, top, height });
     top += height;
   });
-  return { lines, boxes };
+  const layout = { lines, boxes };
+  layouts.set(groups, layout);
+  return layout;
 }
 
 /** Whether two groupings hold the same members in the same places. */

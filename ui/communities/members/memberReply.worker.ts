@@ -1,17 +1,29 @@
 import {
   createSequentialReader,
+  exchangeMemberReply,
   type MemberReplyAnswer,
   type MemberReplyMessage,
 } from './sequentialReplyReader';
 
-// Reads the members replies the page passes on, in the order they come, and answers each with
-// what it changed.
+// Fetches and reads the members replies the page asks for, in the order they come, and answers
+// each with what it changed; the page stops one at its time-out.
 const read = createSequentialReader();
+const fetching = new Map<number, AbortController>();
 const answer = (message: MemberReplyAnswer) => self.postMessage(message);
 
-self.onmessage = ({ data: { id, reply } }: MessageEvent<MemberReplyMessage>) => {
-  read(reply).then(
-    (change) => answer({ id, change }),
-    (error: unknown) => answer({ id, error: String(error) }),
-  );
+self.onmessage = ({ data }: MessageEvent<MemberReplyMessage>) => {
+  if ('abort' in data) {
+    fetching.get(data.id)?.abort();
+    fetching.delete(data.id);
+    return;
+  }
+  const { id, reply, url, init } = data;
+  const controller = new AbortController();
+  fetching.set(id, controller);
+  exchangeMemberReply(read, reply, url, init, controller.signal)
+    .then(
+      (outcome) => answer({ id, outcome }),
+      (error: unknown) => answer({ id, error: String(error) }),
+    )
+    .finally(() => fetching.delete(id));
 };

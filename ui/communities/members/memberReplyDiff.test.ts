@@ -8,21 +8,26 @@ const body = (members: WireMember[] | string) =>
 
 const al: WireMember = { id: 'u1', nickname: 'Al', role: 'owner', status: 'online' };
 const bo: WireMember = { id: 'u2', nickname: 'Bo', roles: [{ id: 'r1', name: 'VIP' }] };
-const summary = (change: MemberReplyChange) =>
-  change.kind === 'same'
-    ? 'same'
-    : `${change.kind}: ${(change.kind === 'list' ? change.members : change.changed).map(({ id }) => id).join(',')}`;
+/** The change in short: the members sent, a changed one with its place ("1=u2"). */
+const summary = (change: MemberReplyChange) => {
+  if (change.kind === 'same') return 'same';
+  const sent =
+    change.kind === 'list'
+      ? change.members.map(({ id }) => id)
+      : change.changed.map(({ index, member }) => `${index}=${member.id}`);
+  return `${change.kind}: ${sent.join(',')}`;
+};
 
 describe('a members reply read against the previous one', () => {
   it.each<[string, WireMember[] | string, boolean, string]>([
     ['the same bytes', [al, bo], true, 'same'],
     ['the same members written otherwise', [{ ...al, activity: '' }, bo], true, 'same'],
-    ['one member with a new status', [al, { ...bo, status: 'dnd' }], true, 'members: u2'],
+    ['one member with a new status', [al, { ...bo, status: 'dnd' }], true, 'members: 1=u2'],
     [
       'one member with a renamed role',
       [al, { ...bo, roles: [{ id: 'r1', name: 'V' }] }],
       true,
-      'members: u2',
+      'members: 1=u2',
     ],
     ['a member who joined', [al, bo, { id: 'u3' }], true, 'list: u1,u2,u3'],
     ['the members in another order', [bo, al], true, 'list: u2,u1'],
@@ -43,7 +48,10 @@ describe('a members reply read against the previous one', () => {
     const changed = read({ serverId: 's1', body: body([{ ...al, status: 'dnd' }]), follows: true });
 
     expect(other).toMatchObject({ kind: 'list', members: [{ id: 'u1', name: 'Al' }] });
-    expect(changed).toMatchObject({ kind: 'members', changed: [{ id: 'u1', status: 'dnd' }] });
+    expect(changed).toMatchObject({
+      kind: 'members',
+      changed: [{ index: 0, member: { id: 'u1', status: 'dnd' } }],
+    });
     expect(read({ serverId: 's1', body: null, follows: false })).toMatchObject({
       kind: 'list',
       members: [{ id: 'u1', status: 'dnd' }],

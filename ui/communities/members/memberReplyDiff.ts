@@ -16,12 +16,18 @@ export interface MemberReplyRequest {
   follows: boolean;
 }
 
+/** A member's new record and its place in the list. */
+export interface ChangedMember {
+  index: number;
+  member: MemberRecord;
+}
+
 /** What a reply changes in the list the previous reply produced. */
 export type MemberReplyChange =
   /** Nothing. */
   | { kind: 'same' }
   /** The same members in the same order, these with new records. */
-  | { kind: 'members'; changed: MemberRecord[] }
+  | { kind: 'members'; changed: ChangedMember[] }
   /** The whole list: members joined, left or moved, or the previous list is not the one shown. */
   | { kind: 'list'; members: MemberRecord[] };
 
@@ -55,9 +61,10 @@ export function createMemberReplyDiff() {
     const members = mapWireList(wire, mapMember);
     previous.set(serverId, { body, members });
     if (!follows || !before || !sameIds(before.members, members)) return { kind: 'list', members };
-    const changed = members.filter((member, index) => {
+    const changed: ChangedMember[] = [];
+    members.forEach((member, index) => {
       const known = before.members[index];
-      return !known || !sameMember(member, known);
+      if (!known || !sameMember(member, known)) changed.push({ index, member });
     });
     return changed.length === 0 ? { kind: 'same' } : { kind: 'members', changed };
   };

@@ -45,6 +45,26 @@ describe('refreshServerRoles', () => {
   });
 });
 
+describe('ensureServerRoles', () => {
+  it('asks the service only until a load has worked', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const replies = [
+      Promise.reject(new Error('offline')),
+      Promise.resolve({ roles: [{ id: 'r1', name: 'VIP', color: '#5865F2' }] }),
+    ];
+    const getServerRoles = vi.fn(() => replies.shift() ?? Promise.resolve({ roles: [] }));
+    const store = createTestStore({ api: { getServerRoles } });
+
+    await store.getState().ensureServerRoles('s1');
+    expect(store.getState().serverRoles.s1).toBeUndefined();
+    await store.getState().ensureServerRoles('s1');
+    await store.getState().ensureServerRoles('s1');
+
+    expect(getServerRoles).toHaveBeenCalledTimes(2);
+    expect(store.getState().serverRoles.s1).toEqual([{ id: 'r1', name: 'VIP', color: '#5865F2' }]);
+  });
+});
+
 describe('applyMemberAppearance', () => {
   it.each([
     [{ color: '#ED4245' }, { serverNick: 'Бо', nickColor: '#ED4245' }],

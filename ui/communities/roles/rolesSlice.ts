@@ -22,6 +22,12 @@ export interface RolesActions {
   /** Reloads a server's custom roles from the service; a failure is only logged. */
   refreshServerRoles(serverId: string): Promise<void>;
   /**
+   * Loads a server's custom roles unless they are in the store already: `RolesChanged` keeps
+   * loaded roles current (the gateway replays what a dropped connection missed), so opening a
+   * server again asks for nothing. A failed load is tried again on the next call.
+   */
+  ensureServerRoles(serverId: string): Promise<void>;
+  /**
    * Shows a member's new colour and nickname on a server. Only a loaded member list changes:
    * a server whose members were never loaded gets them with the next reload.
    */
@@ -69,6 +75,11 @@ export const createRolesSlice: SliceCreator<RolesActions> = (set, get, { api }) 
         console.error('refreshServerRoles failed:', error);
       }
     },
+
+    ensureServerRoles: (serverId) =>
+      ownEntry(get().serverRoles, serverId)
+        ? Promise.resolve()
+        : get().refreshServerRoles(serverId),
 
     applyMemberAppearance: (serverId, userId, { color, nick }) =>
       set((state) => {

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { nodesAnswering, stubFetch, type FakeReply } from '../testing/fakeFetch';
-import { createApiRequest } from './apiRequest';
+import { createApiRequest, type Exchange } from './apiRequest';
 import { ServiceEndpoints } from './endpoints';
 import { RequestError } from './requestError';
 
@@ -97,21 +97,37 @@ describe('one attempt', () => {
     expect(error).toMatchObject({ message, status });
   });
 
-  it('hands over a reply asked as a blob, after a failover too, and reads a refusal as JSON', async () => {
-    stubFetch(
-      nodesAnswering([N2], (url) =>
-        url.endsWith('/refused')
-          ? { status: 403, body: { error: 'Нет доступа' } }
-          : { status: 200, body: '{"a":"б"}' },
-      ),
+  it('makes each attempt with the given exchange, after a failover too, and reads a refusal as JSON', async () => {
+    stubFetch(nodesAnswering([N2]));
+    const exchange = vi.fn<Exchange>(async (url) =>
+      url.endsWith('/refused')
+        ? { status: 403, text: '{"error":"Нет доступа"}' }
+        : { status: 200, value: ['read', url] },
     );
     const { request } = setUp([PRIMARY, N2]);
+    exchange.mockImplementationOnce(() => Promise.reject(new TypeError('Failed to fetch')));
 
-    const blob = await settle(request<Blob>('/api/list', { replyAs: 'blob' }));
-    const refusal = await settle(request('/api/refused', { replyAs: 'blob' }));
+    const afterWalk = await settle(request('/api/list', { exchange }));
+    const refusal = await settle(request('/api/refused', { exchange }));
 
-    await expect((blob as Blob).text()).resolves.toBe('{"a":"б"}');
+    expect(afterWalk).toEqual(['read', `${N2}/api/list`]);
     expect(refusal).toMatchObject({ message: 'Нет доступа', status: 403 });
+    expect(exchange.mock.calls.map(([url, init]) => [url, init.method])).toEqual([
+      [`${PRIMARY}/api/list`, 'GET'],
+      [`${N2}/api/list`, 'GET'],
+      [`${N2}/api/refused`, 'GET'],
+    ]);
+  });
+
+  it('stops an exchange that has not answered within the time-out', async () => {
+    const exchange: Exchange = (_url, _init, signal) =>
+      new Promise((_resolve, reject) =>
+        signal.addEventListener('abort', () => reject(new Error('stopped'))),
+      );
+
+    const error = await settle(setUp().request('/api/list', { exchange }));
+
+    expect(error).toMatchObject({ message: 'Request timeout after 10000 ms', status: undefined });
   });
 });
 

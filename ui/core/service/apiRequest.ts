@@ -1,7 +1,7 @@
 import { parseJsonObject, type JsonObject } from '../json';
 import { serviceEndpoints, type ServiceEndpoints } from './endpoints';
 import { RequestError, isNetworkError } from './requestError';
-import { timedFetch } from './timedFetch';
+import { withTimeout } from './timedFetch';
 import { getToken } from './token';
 
 export const REQUEST_TIMEOUT_MS = 10000;
@@ -12,12 +12,31 @@ export interface RequestOptions {
   /** The body as JSON text, for writes. */
   body?: string;
   /**
-   * What a successful reply resolves to: its JSON object (the default), or its body as a blob,
-   * for a large reply read off the main thread (the page takes a blob's bytes in without
-   * touching them; reading them into memory is what costs). A refusal is read as JSON either way.
+   * Makes each attempt's HTTP exchange instead of the page's own fetch, which reads the reply
+   * as a JSON object: for a large reply read elsewhere (a worker) into what the caller needs.
    */
-  replyAs?: 'json' | 'blob';
+  exchange?: Exchange;
 }
+
+/** What one attempt's HTTP exchange came to: its status and body text, or a value read from it. */
+export type ExchangeOutcome = { status: number; text: string } | { status: number; value: unknown };
+
+/**
+ * One attempt's HTTP exchange: sends the request, stops when the signal aborts (at the
+ * time-out), and answers with the reply's status and its body's text or, for a success only,
+ * a value read from the body. A failure to reach the service is raised.
+ */
+export type Exchange = (
+  url: string,
+  init: RequestInit,
+  signal: AbortSignal,
+) => Promise<ExchangeOutcome>;
+
+/** The page's own exchange: the body read as text. */
+const fetchText: Exchange = async (url, init, signal) => {
+  const response = await fetch(url, { ...init, signal });
+  return { status: response.status, text: await response.text() };
+};
 
 /** Sends one REST request to the service: a path under "/api/" with its query string. */
 export type ApiRequest = <Reply = JsonObject>(
@@ -46,7 +65,7 @@ export function createApiRequest(
     const bearer = token();
     if (bearer) headers.Authorization = `Bearer ${bearer}`;
     const init: RequestInit = { method: options.method ?? 'GET', headers, body: options.body };
-    const fetchReply = (url: string) => fetchAs(url, init, options.replyAs ?? 'json');
+    const fetchReply = (url: string) => attemptAt(url, init, options.exchange ?? fetchText);
 
     const startOrigin = endpoints.currentOrigin();
     const sentDuringWalk = walkInProgress !== undefined;
@@ -80,9 +99,9 @@ export function createApiRequest(
 async function failOver(
   endpoints: ServiceEndpoints,
   startOrigin: string,
-  attempt: (origin: string) => Promise<AttemptReply>,
+  attempt: (origin: string) => Promise<unknown>,
   firstError: RequestError,
-): Promise<AttemptReply> {
+): Promise<unknown> {
   const steps = endpoints.nodeList().length;
   for (let step = 0; step < steps; step += 1) {
     endpoints.rotateNode();
@@ -103,9 +122,9 @@ async function failOver(
  * is raised; a network failure there raises the first error instead.
  */
 async function attemptElsewhere(
-  attempt: () => Promise<AttemptReply>,
+  attempt: () => Promise<unknown>,
   firstError: RequestError,
-): Promise<AttemptReply> {
+): Promise<unknown> {
   try {
     return await attempt();
   } catch (error) {
@@ -113,32 +132,21 @@ async function attemptElsewhere(
   }
 }
 
-/** A successful reply as one attempt reads it. */
-type AttemptReply = JsonObject | Blob;
-
 /**
- * One attempt: a successful reply as a JSON object ({} when empty or not JSON) or as a blob,
- * or a request error.
+ * One attempt: a successful reply as a JSON object ({} when empty or not JSON) or as the value
+ * the exchange read from it, or a request error.
  */
-async function fetchAs(
-  url: string,
-  init: RequestInit,
-  replyAs: 'json' | 'blob',
-): Promise<AttemptReply> {
-  const outcome = await timedFetch<{ blob: Blob } | { status: number; reply: JsonObject }>(
-    url,
-    init,
-    REQUEST_TIMEOUT_MS,
-    async (response) =>
-      response.ok && replyAs === 'blob'
-        ? { blob: await response.blob() }
-        : { status: response.status, reply: parseJsonObject(await response.text()) },
+async function attemptAt(url: string, init: RequestInit, exchange: Exchange): Promise<unknown> {
+  const outcome = await withTimeout(REQUEST_TIMEOUT_MS, (signal) =>
+    exchange(url, init, signal),
   ).catch((error: unknown) => {
     throw new RequestError(error instanceof Error ? error.message : String(error));
   });
-  if ('blob' in outcome) return outcome.blob;
-  const { status, reply } = outcome;
-  if (status >= 200 && status <= 299) return reply;
+  const { status } = outcome;
+  const succeeded = status >= 200 && status <= 299;
+  if ('value' in outcome && succeeded) return outcome.value;
+  const reply = parseJsonObject('text' in outcome ? outcome.text : '');
+  if (succeeded) return reply;
   const message =
     typeof reply.error === 'string' && reply.error !== '' ? reply.error : `Ошибка ${status}`;
   throw new RequestError(message, status);

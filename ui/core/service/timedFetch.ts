@@ -7,14 +7,12 @@ export class TimeoutError extends Error {
 }
 
 /**
- * Fetches a URL and reads the reply with `readReply`, all within `timeoutMs`: past it the
- * request is aborted and a {@link TimeoutError} is raised.
+ * Runs `work` with a signal that aborts it after `timeoutMs`; past that a {@link TimeoutError}
+ * is raised, whatever the work raises on its abort.
  */
-export async function timedFetch<T>(
-  url: string,
-  init: RequestInit,
+export async function withTimeout<T>(
   timeoutMs: number,
-  readReply: (response: Response) => Promise<T>,
+  work: (signal: AbortSignal) => Promise<T>,
 ): Promise<T> {
   const controller = new AbortController();
   let timedOut = false;
@@ -23,11 +21,23 @@ export async function timedFetch<T>(
     controller.abort();
   }, timeoutMs);
   try {
-    const response = await fetch(url, { ...init, signal: controller.signal });
-    return await readReply(response);
+    return await work(controller.signal);
   } catch (error) {
     throw timedOut ? new TimeoutError(timeoutMs) : error;
   } finally {
     clearTimeout(timer);
   }
+}
+
+/**
+ * Fetches a URL and reads the reply with `readReply`, all within `timeoutMs`: past it the
+ * request is aborted and a {@link TimeoutError} is raised.
+ */
+export function timedFetch<T>(
+  url: string,
+  init: RequestInit,
+  timeoutMs: number,
+  readReply: (response: Response) => Promise<T>,
+): Promise<T> {
+  return withTimeout(timeoutMs, async (signal) => readReply(await fetch(url, { ...init, signal })));
 }

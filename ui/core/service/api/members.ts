@@ -1,4 +1,5 @@
 import type { ServerRank } from '../../store/records';
+import type { Exchange } from '../apiRequest';
 import { apiPath, type ApiTransport, type NoReply } from './transport';
 import type { WireBan, WireMember } from './wire';
 
@@ -29,9 +30,9 @@ export function membersApi(http: ApiTransport) {
     getServerMembers: (serverId: string) =>
       http.get<MembersReply>(apiPath`/api/servers/${serverId}/members`),
 
-    /** The same list as the reply's body, unread, for reading it off the main thread. */
-    getServerMembersBody: (serverId: string) =>
-      http.getBlob(apiPath`/api/servers/${serverId}/members`),
+    /** The same list, read by `exchange` (off the main thread, for a large server). */
+    getServerMembersVia: <Read>(serverId: string, exchange: Exchange) =>
+      http.getVia<Read>(apiPath`/api/servers/${serverId}/members`, exchange),
 
     setMemberRole: (serverId: string, userId: string, role: ServerRank) =>
       http.post<NoReply>(member(serverId, userId, 'role'), { role }),

@@ -1,4 +1,4 @@
-import type { ApiRequest } from '../apiRequest';
+import type { ApiRequest, Exchange } from '../apiRequest';
 
 /** Builds a path, percent-encoding every inserted value as a URI component (UTF-8). */
 export function apiPath(fixed: TemplateStringsArray, ...segments: string[]): string {
@@ -15,8 +15,8 @@ export function definedFields<T extends object>(fields: T): Partial<T> {
 /** The HTTP verbs of the catalogue over the request layer; bodies are sent as JSON. */
 export interface ApiTransport {
   get<Reply>(path: string): Promise<Reply>;
-  /** A GET whose successful reply is handed over as a blob, unread. */
-  getBlob(path: string): Promise<Blob>;
+  /** A GET whose every attempt is made by `exchange`; a success is the value it read. */
+  getVia<Reply>(path: string, exchange: Exchange): Promise<Reply>;
   post<Reply>(path: string, body?: object): Promise<Reply>;
   patch<Reply>(path: string, body: object): Promise<Reply>;
   delete<Reply>(path: string): Promise<Reply>;
@@ -27,7 +27,7 @@ export function createTransport(request: ApiRequest): ApiTransport {
     body === undefined ? {} : { body: JSON.stringify(body) };
   return {
     get: (path) => request(path),
-    getBlob: (path) => request<Blob>(path, { replyAs: 'blob' }),
+    getVia: (path, exchange) => request(path, { exchange }),
     post: (path, body) => request(path, { method: 'POST', ...withBody(body) }),
     patch: (path, body) => request(path, { method: 'PATCH', ...withBody(body) }),
     delete: (path) => request(path, { method: 'DELETE' }),
