@@ -3,7 +3,7 @@ import {
   exchangeMemberReply,
   type MemberReplyAnswer,
   type MemberReplyMessage,
-} from './sequentialReplyReader';
+} from './memberReplyExchange';
 
 // Fetches and reads the members replies the page asks for, in the order they come, and answers
 // each with what it changed; the page stops one at its time-out.

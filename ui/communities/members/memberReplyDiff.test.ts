@@ -40,7 +40,7 @@ describe('a members reply read against the previous one', () => {
     expect(summary(read({ serverId: 's1', body: body(next), follows }))).toBe(expected);
   });
 
-  it('keeps each server apart, maps the records it sends, and sends the last list again when asked', () => {
+  it('keeps each server apart and maps the records it sends', () => {
     const read = createMemberReplyDiff();
     read({ serverId: 's1', body: body([al]), follows: false });
 
@@ -51,10 +51,6 @@ describe('a members reply read against the previous one', () => {
     expect(changed).toMatchObject({
       kind: 'members',
       changed: [{ index: 0, member: { id: 'u1', status: 'dnd' } }],
-    });
-    expect(read({ serverId: 's1', body: null, follows: false })).toMatchObject({
-      kind: 'list',
-      members: [{ id: 'u1', status: 'dnd' }],
     });
   });
 });

@@ -7,8 +7,8 @@ import { sameMember } from './sameMember';
 /** One members reply of a server, as its bytes came from the service. */
 export interface MemberReplyRequest {
   serverId: string;
-  /** The reply's bytes; none asks for the whole list of the server's last reply again. */
-  body: ArrayBuffer | null;
+  /** The reply's bytes. */
+  body: ArrayBuffer;
   /**
    * Whether the list shown now is the one the previous reply for this server produced; when
    * not, the whole list is sent back whatever changed.
@@ -55,7 +55,6 @@ export function createMemberReplyDiff() {
 
   return ({ serverId, body, follows }: MemberReplyRequest): MemberReplyChange => {
     const before = previous.get(serverId);
-    if (!body) return { kind: 'list', members: before?.members ?? [] };
     if (follows && before && sameBytes(before.body, body)) return { kind: 'same' };
     const { members: wire } = parseJsonObject(decoder.decode(body));
     const members = mapWireList(wire, mapMember);

@@ -8,7 +8,7 @@ import {
   exchangeMemberReply,
   type MemberReplyAnswer,
   type MemberReplyMessage,
-} from './sequentialReplyReader';
+} from './memberReplyExchange';
 
 /** A worker that fetches and reads replies like the real one, or fails to start. */
 class FakeWorker {

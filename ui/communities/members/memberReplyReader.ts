@@ -7,7 +7,7 @@ import {
   type MemberReplyMessage,
   type MemberReplyOf,
   type MemberReplyOutcome,
-} from './sequentialReplyReader';
+} from './memberReplyExchange';
 
 /**
  * A server whose last reply had at least this many bytes (about 110 members) has its next ones
