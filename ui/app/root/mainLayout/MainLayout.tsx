@@ -1,4 +1,4 @@
-import { lazy, Suspense, useMemo, useState } from 'react';
+import { Suspense, useMemo, useState } from 'react';
 import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
 import { MemberList } from '../../../communities/members/MemberList';
 import { ServerMemberMenuProvider } from '../../../communities/members/ServerMemberMenu';
@@ -7,9 +7,9 @@ import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
 import { ProfileHoverTrigger } from '../../../conversations/presence/ProfileHoverCard';
 import { UserPanel } from '../../../conversations/presence/UserPanel';
-import { importUntilLoaded } from '../../../core/importUntilLoaded';
 import { SocialEntriesProvider } from '../../../core/social/socialEntries';
 import { useAppState, useAppStoreApi } from '../../../core/store/storeContext';
+import { lazyComponent } from '../../../core/widgets/lazyComponent';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { VoiceConnectionProvider } from '../../../voice/VoiceConnectionProvider';
 import { VoiceStatusBar } from '../../../voice/view/VoiceStatusBar';
@@ -19,17 +19,11 @@ import { createSocialEntries } from './socialEntries';
 import './MainLayout.css';
 
 // Opened on demand: the layout's first draw comes without their code.
-const ProfilePage = lazy(() =>
-  importUntilLoaded(
-    () => import('../../../conversations/presence/ProfilePage'),
-    'the profile page',
-  ).then(({ ProfilePage }) => ({ default: ProfilePage })),
+const ProfilePage = lazyComponent('the profile page', () =>
+  import('../../../conversations/presence/ProfilePage').then((code) => code.ProfilePage),
 );
-const SettingsDialog = lazy(() =>
-  importUntilLoaded(
-    () => import('../../../preferences/settings/SettingsDialog'),
-    'the settings dialog',
-  ).then(({ SettingsDialog }) => ({ default: SettingsDialog })),
+const SettingsDialog = lazyComponent('the settings dialog', () =>
+  import('../../../preferences/settings/SettingsDialog').then((code) => code.SettingsDialog),
 );
 
 /**
