@@ -167,15 +167,16 @@ test("member list of 1000 members", async ({ browser }) => {
     );
     return since(before, await mainThread());
   };
+  const leaveForSmallServer = async () => {
+    await page.mouse.click(smallServer.x, smallServer.y);
+    await page.locator(".member-row").nth(1).waitFor({ state: "detached" });
+    // The small server's own loading must be over before the next opening is timed.
+    await page.waitForLoadState("networkidle");
+    await page.waitForTimeout(500);
+  };
   const draws: MainThread[] = [];
   for (let run = 0; run < 5; run += 1) {
-    if (run > 0) {
-      await page.mouse.click(smallServer.x, smallServer.y);
-      await page.locator(".member-row").nth(1).waitFor({ state: "detached" });
-      // The small server's own loading must be over before the next opening is timed.
-      await page.waitForLoadState("networkidle");
-      await page.waitForTimeout(500);
-    }
+    if (run > 0) await leaveForSmallServer();
     draws.push(await drawList());
   }
 
@@ -240,10 +241,7 @@ test("member list of 1000 members", async ({ browser }) => {
         JSON.stringify(profile),
       );
     };
-    await page.mouse.click(smallServer.x, smallServer.y);
-    await page.locator(".member-row").nth(1).waitFor({ state: "detached" });
-    await page.waitForLoadState("networkidle");
-    await page.waitForTimeout(500);
+    await leaveForSmallServer();
     await traced("first-draw", drawList);
     reply = members(reply[CHANGED]?.status === "dnd" ? "online" : "dnd");
     await traced("one-change-reload", refresh);
