@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "core/updates/minisign.h"
@@ -115,15 +118,19 @@ TEST_F(MinisignTool, ReadsTheKeyFromItsFileAndFromTheBuildSetting) {
     const auto key = parseMinisignPublicKey(file);
     ASSERT_TRUE(key);
 
-    // The key id the file's comment names is the 8 bytes, little-endian, in upper hex.
+    // The key id the file's comment names is the 8 bytes read little-endian, in upper hex without
+    // leading zeros (minisign prints it so: one key in 16 has a 15-digit id).
+    std::uint64_t idValue = 0;
+    for (int i = 7; i >= 0; --i) idValue = idValue << 8 | key->keyId[i];
     char id[17];
-    for (int i = 0; i < 8; ++i) std::snprintf(id + 2 * i, 3, "%02X", key->keyId[7 - i]);
-    EXPECT_NE(file.find(id), std::string::npos) << file;
+    std::snprintf(id, sizeof id, "%" PRIX64, idValue);
+    EXPECT_NE(file.find(std::string("public key ") + id + "\n"), std::string::npos) << file;
 
     char setting[sodium_base64_ENCODED_LEN(512, sodium_base64_VARIANT_ORIGINAL)];
     sodium_bin2base64(setting, sizeof setting, reinterpret_cast<const unsigned char*>(file.data()),
                       file.size(), sodium_base64_VARIANT_ORIGINAL);
-    EXPECT_EQ(std::string(setting).size(), 152u);
+    // 152 characters for the usual 16-digit id; a shorter id can make it 148.
+    if (std::strlen(id) == 16) EXPECT_EQ(std::string(setting).size(), 152u);
     const auto fromSetting = decodeSigningKeySetting(setting);
     ASSERT_TRUE(fromSetting);
     EXPECT_EQ(fromSetting->publicKey, key->publicKey);
