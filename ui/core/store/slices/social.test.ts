@@ -69,3 +69,22 @@ describe('refreshServerInvites', () => {
     expect(error).toHaveBeenCalledWith('refreshServerInvites failed:', expect.any(Error));
   });
 });
+
+describe('reloads asked for in one turn', () => {
+  it.each([
+    ['refreshFriends', ['getFriends', 'getFriendRequests']],
+    ['refreshServerInvites', ['getServerInvites']],
+  ] as const)('%s sends its requests once per turn, again in the next', async (action, calls) => {
+    const api = {
+      getFriends: vi.fn(() => Promise.resolve({ friends: [] })),
+      getFriendRequests: vi.fn(() => Promise.resolve({ requests: [] })),
+      getServerInvites: vi.fn(() => Promise.resolve({ invites: [] })),
+    };
+    const store = createTestStore({ api });
+
+    await Promise.all([store.getState()[action](), store.getState()[action]()]);
+    await store.getState()[action]();
+
+    for (const call of calls) expect(api[call]).toHaveBeenCalledTimes(2);
+  });
+});

@@ -1,4 +1,5 @@
 import { jsonList } from '../../json';
+import { sharedWithinTurn } from '../../sharedWithinTurn';
 import type { SliceCreator } from '../slice';
 import { changes, keepIfEqual } from '../stateChanges';
 import { mapWireList } from '../../service/api/wireFields';
@@ -16,8 +17,10 @@ declare module '../slice' {
   interface AppStore extends SocialActions {}
 }
 
+// Both reloads are shared by the calls of one turn: the views that show these lists each
+// reload them when they mount, and signing in mounts them together.
 export const createSocialSlice: SliceCreator<SocialActions> = (set, _get, { api }) => ({
-  async refreshFriends() {
+  refreshFriends: sharedWithinTurn(async () => {
     try {
       const [friends, requests] = await Promise.all([api.getFriends(), api.getFriendRequests()]);
       set((state) =>
@@ -35,9 +38,9 @@ export const createSocialSlice: SliceCreator<SocialActions> = (set, _get, { api 
     } catch (error) {
       console.error('refreshFriends failed:', error);
     }
-  },
+  }),
 
-  async refreshServerInvites() {
+  refreshServerInvites: sharedWithinTurn(async () => {
     try {
       const { invites } = await api.getServerInvites();
       set((state) =>
@@ -46,5 +49,5 @@ export const createSocialSlice: SliceCreator<SocialActions> = (set, _get, { api 
     } catch (error) {
       console.error('refreshServerInvites failed:', error);
     }
-  },
+  }),
 });
