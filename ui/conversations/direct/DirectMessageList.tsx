@@ -23,8 +23,17 @@ const ENTRY_GAP = 2;
  */
 export function DirectMessageList() {
   const friends = useAppState((state) => state.friendProfiles);
-  const userId = useAppState((state) => state.currentUser?.id ?? '');
   const noRoomOpen = useAppState((state) => state.activeRoom === null);
+
+  if (friends.length === 0) {
+    return noRoomOpen ? <p className="dm-list__hint">Выберите друга, чтобы начать чат.</p> : null;
+  }
+  return <DirectMessageEntries friends={friends} />;
+}
+
+/** The entries of a non-empty friend list; the virtualizer is set up only for one. */
+function DirectMessageEntries({ friends }: { friends: FriendProfile[] }) {
+  const userId = useAppState((state) => state.currentUser?.id ?? '');
   const openDM = useAppState((state) => state.openDM);
   const lines = useMemo(
     () => friends.map((friend) => ({ key: friend.id, size: ENTRY_HEIGHT + ENTRY_GAP })),
@@ -32,9 +41,6 @@ export function DirectMessageList() {
   );
   const { scrollRef, virtualizer, focusChanged } = useVirtualLines<HTMLDivElement>(lines);
 
-  if (friends.length === 0) {
-    return noRoomOpen ? <p className="dm-list__hint">Выберите друга, чтобы начать чат.</p> : null;
-  }
   return (
     <div className="dm-list" ref={scrollRef}>
       <ul className="dm-list__entries" style={{ height: virtualizer.getTotalSize() }}>
