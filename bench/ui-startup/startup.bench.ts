@@ -196,20 +196,6 @@ async function timeStartup(
   return result;
 }
 
-/** Starts the page `count` times, one after another, in the same browser profile. */
-async function startsIn(
-  context: BrowserContext,
-  kind: string,
-  selector: string,
-  count: number,
-  url = env.appUrl,
-): Promise<StartupSample[]> {
-  const samples: StartupSample[] = [];
-  for (let run = 0; run < count; run += 1)
-    samples.push(await timeStartup(context, kind, selector, url));
-  return samples;
-}
-
 async function assetSizes(urls: string[]) {
   const sizes = { js: { raw: 0, brotli: 0 }, css: { raw: 0, brotli: 0 } };
   for (const url of new Set(urls)) {
@@ -235,24 +221,17 @@ const ms = (value: number) => `${value.toFixed(0)} ms`;
 const verdict = (ok: boolean) => (ok ? 'within target' : 'OVER TARGET');
 
 test('start-up of the interface', async ({ browser }) => {
-  // No stored token: a profile nobody ever signed in with, started again and again. The first
-  // start is a cold one (nothing cached yet); the medians leave it out.
+  // No stored token: a profile nobody ever signed in with. Its first start is a cold one
+  // (nothing cached yet); the medians leave it out.
   const signedOut = await browser.newContext();
-  const [coldStart, ...warmStarts] = await startsIn(signedOut, 'sign-in', SIGN_IN_SCREEN, RUNS + 1);
-  await signedOut.close();
+  const coldStart = await timeStartup(signedOut, 'sign-in', SIGN_IN_SCREEN);
 
-  // The floor: a bare React page with one form, started the same way from a server of its own.
+  // The floor: a bare React page with one form, from a server of its own. Its first start
+  // warms that server and profile up, as the cold start does the interface's.
   const baselineSite = await serveStatic(BASELINE_DIST);
+  const baselineUrl = `${baselineSite.origin}/index.html`;
   const baselineContext = await browser.newContext();
-  const [, ...baseline] = await startsIn(
-    baselineContext,
-    'floor',
-    'form',
-    RUNS + 1,
-    `${baselineSite.origin}/index.html`,
-  );
-  await baselineContext.close();
-  await baselineSite.close();
+  await timeStartup(baselineContext, 'floor', 'form', baselineUrl);
 
   // A stored token: one profile signed in once, then started again and again.
   const signedIn = await browser.newContext();
@@ -263,15 +242,26 @@ test('start-up of the interface', async ({ browser }) => {
   // before that write is done would leave the profile without a stored sign-in.
   await first.waitForFunction(storedTokenWritten);
   await first.close();
-  const main = await startsIn(signedIn, 'main', MAIN_LAYOUT, RUNS);
-  await signedIn.close();
+
+  // The three kinds of start take turns, so that a change in the machine's load falls on
+  // all of them alike and the ratios compare starts made under the same load.
+  const warmStarts: StartupSample[] = [];
+  const baseline: StartupSample[] = [];
+  const main: StartupSample[] = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    warmStarts.push(await timeStartup(signedOut, 'sign-in', SIGN_IN_SCREEN));
+    baseline.push(await timeStartup(baselineContext, 'floor', 'form', baselineUrl));
+    main.push(await timeStartup(signedIn, 'main', MAIN_LAYOUT));
+  }
+  await Promise.all([signedOut.close(), baselineContext.close(), signedIn.close()]);
+  await baselineSite.close();
 
   const signInMs = median(warmStarts.map((sample) => sample.ms));
   const scriptsMs = median(warmStarts.map((sample) => sample.scriptsRun));
   const mainMs = median(main.map((sample) => sample.ms));
   const baselineMs = median(baseline.map((sample) => sample.ms));
   const baselineScriptsMs = median(baseline.map((sample) => sample.scriptsRun));
-  const sizes = await assetSizes(coldStart!.assets);
+  const sizes = await assetSizes(coldStart.assets);
   const cpu = (samples: StartupSample[]) =>
     ms(median(samples.map((sample) => sample.cpuMs ?? NaN)));
   const lines = [
@@ -282,7 +272,7 @@ test('start-up of the interface', async ({ browser }) => {
     `  bare React page with one form (floor)     ${ms(baselineMs).padStart(7)}`,
     `    of which loading and running the scripts ${ms(baselineScriptsMs).padStart(7)}`,
     `    sign-in screen / floor                  ${ratio(signInMs, baselineMs)}   target ≤ ${TARGET_SIGN_IN_RATIO}×: ${verdict(signInMs / baselineMs <= TARGET_SIGN_IN_RATIO)}`,
-    `  first start ever → sign-in screen (cold)  ${ms(coldStart!.ms).padStart(7)}`,
+    `  first start ever → sign-in screen (cold)  ${ms(coldStart.ms).padStart(7)}`,
     `  navigation → main layout (stored token)  ${ms(mainMs).padStart(8)}`,
     `    main layout / floor                     ${ratio(mainMs, baselineMs)}   target ≤ ${TARGET_MAIN_LAYOUT_RATIO}×: ${verdict(mainMs / baselineMs <= TARGET_MAIN_LAYOUT_RATIO)}`,
     `  JavaScript before the first screen       ${kb(sizes.js.raw).padStart(9)} raw, ${kb(sizes.js.brotli)} Brotli   target ≤ ${TARGET_INITIAL_JS_BROTLI_KB} KB: ${verdict(sizes.js.brotli <= TARGET_INITIAL_JS_BROTLI_KB * 1024)}`,
