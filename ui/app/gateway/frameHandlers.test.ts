@@ -198,7 +198,9 @@ describe('notices', () => {
   it('reloads the invitations on an invitation and names the inviter and the server', async () => {
     const getServerInvites = vi.fn(() => Promise.resolve({ invites: [] }));
     start({ getServerInvites });
+    // Each frame arrives in a task of its own, as the socket's messages do.
     socket.deliver({ type: 'ServerInvite', from_name: 'Bo', server: { name: 'Клуб' } });
+    await vi.advanceTimersByTimeAsync(0);
     socket.deliver({ type: 'ServerInvite', from_name: 'Cy', server: 'garbled' });
     await vi.advanceTimersByTimeAsync(0);
 
