@@ -1,8 +1,8 @@
 /**
- * An async action whose calls made in the same turn of the event loop (before any awaited
- * step has run) share one run. Several views that each reload the same list when they mount
- * all mount in one commit, and the sign-in that drew them asked for it too: their requests
- * would leave together and could only bring the same answer.
+ * An async action whose calls made in one synchronous run of code (until the next
+ * microtask) share one run; a later call starts a new one. Several views that each reload
+ * the same list when they mount all mount in one commit, and the sign-in that drew them asked
+ * for it too: their requests would leave together and could only bring the same answer.
  */
 export function sharedWithinTurn<T>(run: () => Promise<T>): () => Promise<T> {
   let current: Promise<T> | null = null;
