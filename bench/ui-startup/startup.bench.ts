@@ -46,6 +46,7 @@ interface TraceEvent {
   pid: number;
   tid: number;
   ts: number;
+  dur?: number;
   tdur?: number;
   args?: { name?: string; data?: { url?: string } };
 }
@@ -95,15 +96,26 @@ function mainThreadCpuMs(events: TraceEvent[], documentUrl: string): number | un
       event.pid === shown?.pid,
   );
   if (!shown || !requested || !mainThread) return undefined;
-  const busy = events.filter(
-    (event) =>
-      event.name === 'ThreadControllerImpl::RunTask' &&
-      event.pid === mainThread.pid &&
-      event.tid === mainThread.tid &&
-      event.ts >= requested.ts &&
-      event.ts < shown.ts,
-  );
-  return busy.reduce((sum, event) => sum + (event.tdur ?? 0), 0) / 1000;
+  // Every task of the thread, the microtask checkpoints that run between tasks included (a
+  // promise's continuation draws the main layout in one); a task nested in another counts once.
+  const tasks = events
+    .filter(
+      (event) =>
+        event.name === 'RunTask' &&
+        event.pid === mainThread.pid &&
+        event.tid === mainThread.tid &&
+        event.ts >= requested.ts &&
+        event.ts < shown.ts,
+    )
+    .sort((a, b) => a.ts - b.ts);
+  let cpu = 0;
+  let busyUntil = -Infinity;
+  for (const task of tasks) {
+    if (task.ts < busyUntil) continue;
+    cpu += task.tdur ?? 0;
+    busyUntil = task.ts + (task.dur ?? 0);
+  }
+  return cpu / 1000;
 }
 
 /** What the page logs once the screen is in the document and its sample is recorded. */
