@@ -15,11 +15,12 @@ struct AllocatorSetting {
     int value;
 };
 
-// Large blocks (whole-window images, network and IPC buffers) get pages of their own, handed
-// back when freed. By default the threshold rises to the largest block freed so far, after
-// which window-sized images come from the heap and leave it holding their pages; a fixed
-// threshold keeps about 5 MB less resident in the host once a busy room is drawn.
-// Two arenas instead of eight per core hold fewer half-used heaps for the engine's threads.
+// By default the allocator raises its threshold for giving a block pages of its own to the largest
+// block freed so far, and lets each heap keep twice that free at its top: once a whole-window
+// image (4 MB at 1280x800) has been freed, a heap may hold 8 MB it no longer uses. Fixed at the
+// default 128 KiB, large blocks get pages of their own again and a heap hands back what it
+// frees beyond 128 KiB: about 5 MB less resident with a busy room open. Two arenas instead of
+// eight per core keep fewer half-used heaps for the engine's many threads (about 1 MB).
 constexpr AllocatorSetting kSettings[] = {
     {M_MMAP_THRESHOLD, "MALLOC_MMAP_THRESHOLD_", 128 * 1024},
     {M_ARENA_MAX, "MALLOC_ARENA_MAX", 2},
