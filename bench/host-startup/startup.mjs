@@ -4,6 +4,7 @@
 //                   has 20 members and 500 messages in its text channel; from spawning the
 //                   process to the drawn room (the page opens the server and the channel
 //                   itself, as a user's two clicks would, and waits for the newest message);
+//   CPU:            the processor time the process tree has used by the memory reading;
 //   memory:         PSS summed over the whole process tree after 10 s idle (RSS would count
 //                   the pages shared between the processes once per process), split by kind
 //                   of process; as root also "alone": the tree's distinct resident pages, which
@@ -11,6 +12,7 @@
 // Both run under one private Xvfb, one after the other, several times; medians and ratios
 // are printed. BENCH_RUNS sets the number of runs (default 3), BENCH_IDLE_MS the idle time,
 // BENCH_HOST_FLAGS engine switches to try on the host (added to those the benchmark sets),
+// BENCH_HOST_ENV environment settings to try on the host ("NAME=value NAME=value"),
 // BENCH_SIGNED_IN_ONLY=1 skips the sign-in screen.
 // The service listens on the origin the interface and the host were built for
 // (ZEPHRO_PRIMARY_ORIGIN, else config/deployment.json).
@@ -38,6 +40,12 @@ const WebSocket = createRequire(path.join(repo, 'e2e/package.json'))('ws');
 const runs = Number(process.env.BENCH_RUNS ?? 3);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 10_000);
 const hostFlags = ['--disable-gpu', process.env.BENCH_HOST_FLAGS ?? ''].join(' ').trim();
+const hostEnv = Object.fromEntries(
+  (process.env.BENCH_HOST_ENV ?? '').split(' ').filter(Boolean).map((entry) => {
+    const [name, ...value] = entry.split('=');
+    return [name, value.join('=')];
+  }),
+);
 const asRoot = process.getuid?.() === 0;
 const scratch = mkdtempSync(path.join(tmpdir(), 'zephro-bench-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -236,6 +244,22 @@ function pssByKind(pids) {
   return kinds;
 }
 
+// The processor time the tree's live processes have used so far, in seconds: less sensitive to
+// other programs' load than the wall-clock start-up time.
+function cpuSeconds(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]); // utime, stime
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return ticks / 100; // USER_HZ
+}
+
 // The page ranges of the mappings in an smaps text that have anything resident.
 function* residentRanges(smaps) {
   let range = null;
@@ -324,11 +348,13 @@ async function measure(client, readyExpression) {
       throw new Error(`${client.name} exited (${child.signalCode ?? child.exitCode}) before its memory was read`);
     }
     const pids = processTree(child.pid);
+    const cpuS = cpuSeconds(pids);
     const kinds = pssByKind(pids);
     const pssMb = [...kinds.values()].reduce((sum, { megabytes }) => sum + megabytes, 0);
     return {
       name: client.name,
       startupMs: readyAt - spawnedAt,
+      cpuS,
       pssMb,
       aloneMb: distinctResidentMegabytes(pids),
       processes: pids.length,
@@ -368,6 +394,7 @@ function hostClient(display) {
         QTWEBENGINE_REMOTE_DEBUGGING: String(port),
         QTWEBENGINE_CHROMIUM_FLAGS: hostFlags,
         ...(asRoot ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
+        ...hostEnv,
       },
     }),
   };
@@ -548,6 +575,7 @@ async function compare(title, clientsForRun, readyExpression, targets) {
       results[key].push(result);
       console.log(
         `run ${run} ${result.name.padEnd(15)} start-up ${result.startupMs.toFixed(0).padStart(5)} ms` +
+          `   CPU ${result.cpuS.toFixed(2).padStart(5)} s` +
           `   PSS ${result.pssMb.toFixed(1).padStart(6)} MB over ${result.processes} processes` +
           (result.aloneMb === null ? '' : `   alone ${result.aloneMb.toFixed(1).padStart(6)} MB`),
       );
@@ -556,6 +584,7 @@ async function compare(title, clientsForRun, readyExpression, targets) {
   }
   const summary = (key) => ({
     startup: median(results[key].map((r) => r.startupMs)),
+    cpu: median(results[key].map((r) => r.cpuS)),
     pss: median(results[key].map((r) => r.pssMb)),
     alone: results[key].some((r) => r.aloneMb === null) ? null : median(results[key].map((r) => r.aloneMb)),
   });
@@ -563,8 +592,9 @@ async function compare(title, clientsForRun, readyExpression, targets) {
   const peer = summary('peer');
   const alone = (figures) => (figures.alone === null ? '' : `   alone ${figures.alone.toFixed(1)} MB`);
   console.log(`medians over ${runs} runs (idle ${idleMs / 1000} s before the memory reading):`);
-  console.log(`  host            start-up ${host.startup.toFixed(0)} ms   PSS ${host.pss.toFixed(1)} MB${alone(host)}`);
-  console.log(`  chromium --app  start-up ${peer.startup.toFixed(0)} ms   PSS ${peer.pss.toFixed(1)} MB${alone(peer)}`);
+  const figures = (f) => `start-up ${f.startup.toFixed(0)} ms   CPU ${f.cpu.toFixed(2)} s   PSS ${f.pss.toFixed(1)} MB${alone(f)}`;
+  console.log(`  host            ${figures(host)}`);
+  console.log(`  chromium --app  ${figures(peer)}`);
   console.log(`  ratio host/peer start-up ${(host.startup / peer.startup).toFixed(2)} (target <= ${targets.startup.toFixed(2)})` +
     `   memory ${(host.pss / peer.pss).toFixed(2)} (target <= ${targets.memory.toFixed(2)})` +
     (host.alone === null || peer.alone === null ? '' : `   memory alone ${(host.alone / peer.alone).toFixed(2)}`));
@@ -577,6 +607,7 @@ let service;
 try {
   console.log(`load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
   console.log(`engine switches given to the host (it adds its own): ${hostFlags}`);
+  if (Object.keys(hostEnv).length) console.log(`environment given to the host: ${process.env.BENCH_HOST_ENV}`);
   const freshClients = () => ({ host: hostClient(xvfb.display), peer: chromiumClient(xvfb.display, site.origin) });
   if (process.env.BENCH_SIGNED_IN_ONLY !== '1') {
     // A first start each, in a new home.

@@ -26,6 +26,7 @@
 #include "core/app_state.h"
 #include "core/deployment_settings.h"
 #include "core/startup_invite.h"
+#include "platform/allocator.h"
 #include "platform/chat_notifier.h"
 #include "platform/credential_store.h"
 #include "platform/display.h"
@@ -111,6 +112,7 @@ int runWindow(int& argc, char* argv[], zephro::RestartRequest& restart) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    zephro::platform::configureAllocator();
     if (const auto problem = zephro::platform::displayProblem()) {
         std::cerr << "zephro: " << *problem << '\n';
         return 1;
