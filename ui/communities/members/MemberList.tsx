@@ -11,7 +11,7 @@ import {
 import { createActiveMembersSelector, selectActiveMembers } from '../../core/members/activeMembers';
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import { rankAtLeast, userRankOn } from '../../core/members/ranks';
-import type { MemberRecord } from '../../core/store/records';
+import type { MemberRecord, ServerRank } from '../../core/store/records';
 import { selectActiveServer } from '../../core/store/selectors';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState } from '../../core/store/storeContext';
@@ -175,6 +175,15 @@ export function MemberList({
   );
 }
 
+/**
+ * The owner's and the moderators' marks, made once: a row redrawn for a new status leaves its
+ * mark as it is.
+ */
+const RANK_MARKS: Partial<Record<ServerRank, ReactNode>> = {
+  owner: <Crown className="member-row__crown" size={13} aria-label="Владелец" />,
+  moderator: <Shield className="member-row__shield" size={13} aria-label="Модератор" />,
+};
+
 const DOT_CLASS = {
   online: '',
   dnd: ' member-row__dot--dnd',
@@ -244,12 +253,7 @@ const MemberRow = memo(function MemberRow({
           <span className="member-row__text">
             <span className="member-row__name" style={{ color: memberNameColor(member) }}>
               {name}
-              {member.role === 'owner' && (
-                <Crown className="member-row__crown" size={13} aria-label="Владелец" />
-              )}
-              {member.role === 'moderator' && (
-                <Shield className="member-row__shield" size={13} aria-label="Модератор" />
-              )}
+              {member.role && RANK_MARKS[member.role]}
             </span>
             {(customStatus || activity) && (
               // One line for both, so that every row has the same height.

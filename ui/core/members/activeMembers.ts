@@ -18,13 +18,14 @@ function alikeIn(
   b: readonly MemberRecord[],
 ): boolean {
   if (a.length !== b.length) return false;
-  return a.every((before, i) => {
-    const after = b[i];
-    return (
-      before === after ||
-      (after !== undefined && fields.every((field) => before[field] === after[field]))
-    );
-  });
+  // Plain loops: this runs over every member of a large server on each of its reloads.
+  for (let i = 0; i < a.length; i += 1) {
+    const before = a[i] as MemberRecord;
+    const after = b[i] as MemberRecord;
+    if (before === after) continue;
+    for (const field of fields) if (before[field] !== after[field]) return false;
+  }
+  return true;
 }
 
 /**
