@@ -22,11 +22,19 @@ const TARGET_REFRESH_MS = 5;
 /** The member whose status the "one change" reload flips: a moderator, in view at the top. */
 const CHANGED = 5;
 /**
- * Where to write a trace of one more opening and one more one-change reload after the
+ * Where to write a trace of one more opening and of a few one-change reloads after the
  * measured ones (Chromium's trace format, for the DevTools performance panel), and a CPU
  * profile of each sampled every 100 µs, when set.
  */
 const TRACE_DIR = process.env.MEMBER_LIST_TRACE_DIR;
+/** How many one-change reloads are traced, each to its own file (4 unless set). */
+const TRACED_RELOADS = Number(process.env.MEMBER_LIST_TRACED_RELOADS ?? 4);
+/**
+ * The trace's categories, comma-separated, in place of Playwright's default set when set (for
+ * instance with `disabled-by-default-devtools.timeline.invalidationTracking` added, to see
+ * what a change invalidates).
+ */
+const TRACE_CATEGORIES = process.env.MEMBER_LIST_TRACE_CATEGORIES;
 
 const env = useEnvironment();
 
@@ -231,6 +239,7 @@ test("member list of 1000 members", async ({ browser }) => {
       await browser.startTracing(page, {
         path: `${TRACE_DIR}/${name}.json`,
         screenshots: false,
+        ...(TRACE_CATEGORIES && { categories: TRACE_CATEGORIES.split(",") }),
       });
       await profiler.send("Profiler.start");
       await action();
@@ -243,8 +252,11 @@ test("member list of 1000 members", async ({ browser }) => {
     };
     await leaveForSmallServer();
     await traced("first-draw", drawList);
-    reply = members(reply[CHANGED]?.status === "dnd" ? "online" : "dnd");
-    await traced("one-change-reload", refresh);
+    // Several one-change reloads: a single one's split into tasks and phases is mostly noise.
+    for (let run = 1; run <= TRACED_RELOADS; run += 1) {
+      reply = members(reply[CHANGED]?.status === "dnd" ? "online" : "dnd");
+      await traced(`one-change-reload-${run}`, refresh);
+    }
   }
 
   const report = (clock: keyof MainThread, title: string) => {
@@ -269,6 +281,7 @@ test("member list of 1000 members", async ({ browser }) => {
       ),
       `  (reloads: medians of 5, ${of(unchanged).toFixed(1)} / ${of(changed).toFixed(1)} ms, less ${base.toFixed(1)} ms, the median of`,
       `  5 runs of the same 30 s with the reply held back: the page's other timers due then, the request)`,
+      `  (each one-change reload less that median: ${changed.map((sample) => (sample[clock] - base).toFixed(1)).join(", ")} ms)`,
     ];
   };
   console.log(

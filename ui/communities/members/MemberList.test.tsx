@@ -1,5 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import type { WireMember } from '../../core/service/api/wire';
+import { mapWireList } from '../../core/service/api/wireFields';
+import { mapMember } from '../../core/service/api/wireMapping';
 import { AppStoreProvider } from '../../core/store/storeContext';
 import { server } from '../../core/testing/records';
 import { createTestStore } from '../../app/testing/testStore';
@@ -107,6 +109,34 @@ describe('MemberList', () => {
     await act(async () => vi.advanceTimersByTime(MEMBER_REFRESH_MS));
     expect(getServerMembers).toHaveBeenCalledTimes(2);
     expect(drawn.mock.calls.flat()).toEqual(expected);
+  });
+
+  it('shows a reloaded record on its row, and moves the row when the reload renames', async () => {
+    const { store } = renderList();
+    const row = () => screen.getByRole('button', { name: /Бо|Ян/ });
+    await screen.findByRole('button', { name: /Бо/ });
+    const reload = (fields: Partial<WireMember>) =>
+      act(() =>
+        store.getState().setServerMembers(
+          's1',
+          mapWireList(
+            wireMembers.map((member) => (member.id === 'u2' ? { ...member, ...fields } : member)),
+            mapMember,
+          ),
+        ),
+      );
+
+    reload({ status: 'online', serverNick: 'Боб' });
+    expect(row()).toHaveAttribute('title', 'Боб');
+    expect(row().querySelector('[class*="member-row__dot"]')).toHaveClass('member-row__dot', {
+      exact: true,
+    });
+
+    reload({ serverNick: '', nickname: 'Ян', role: 'moderator' });
+    expect(within(screen.getByRole('region', { name: 'Модераторы — 1' })).getByRole('button')).toBe(
+      row(),
+    );
+    expect(screen.queryByRole('region', { name: /Участники/ })).not.toBeInTheDocument();
   });
 
   it('takes the live status before the listed one', async () => {

@@ -2,15 +2,16 @@ import { Crown, Shield } from 'lucide-react';
 import {
   memo,
   useCallback,
+  useMemo,
   useState,
   type ComponentType,
   type MouseEvent,
   type ReactNode,
 } from 'react';
-import { selectActiveMembers } from '../../core/members/activeMembers';
+import { createActiveMembersSelector, selectActiveMembers } from '../../core/members/activeMembers';
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import { rankAtLeast, userRankOn } from '../../core/members/ranks';
-import type { MemberRecord } from '../../core/store/records';
+import type { MemberRecord, ServerRank } from '../../core/store/records';
 import { selectActiveServer } from '../../core/store/selectors';
 import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState } from '../../core/store/storeContext';
@@ -20,14 +21,8 @@ import {
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
 import { useVirtualLines, type ListSizeMemory } from '../../core/widgets/useVirtualLines';
-import { useIncremental } from '../../core/widgets/useIncremental';
-import { groupMembers, regroupMembers, type MemberGroup } from './memberGroups';
-import {
-  layOutMembers,
-  relayOutMembers,
-  LIST_PADDING,
-  type MemberListLayout,
-} from './memberListLayout';
+import { groupMembers, GROUPING_FIELDS } from './memberGroups';
+import { layOutMembers, LIST_PADDING } from './memberListLayout';
 import { memberPresence } from './memberPresence';
 import { useMemberListRefresh } from './useMemberListRefresh';
 import './MemberList.css';
@@ -43,11 +38,13 @@ const OVERSCAN_ROWS = 3;
 /** The member list's box, kept from one server's list to the next one's. */
 const LIST_SIZE: ListSizeMemory = {};
 
-/** The members in their groups, and the lines the list draws them on. */
-interface ArrangedMembers {
-  groups: MemberGroup[];
-  layout: MemberListLayout;
-}
+/**
+ * The active server's members as the list groups them: the list it was drawn from stays while
+ * a reload changes no member's place, rank or name, so the list itself does not redraw then
+ * and each changed member's new record reaches its own row alone. Held for each server, so a
+ * server shown again after such a reload finds its grouping already made.
+ */
+const selectGroupedMembers = createActiveMembersSelector(GROUPING_FIELDS);
 
 /** Who a row is about, for the hover card the app layer wraps around each row. */
 export interface MemberHoverUser {
@@ -75,7 +72,7 @@ export function MemberList({
   HoverTrigger: MemberHoverTrigger;
 }) {
   useMemberListRefresh(serverId);
-  const members = useAppState(selectActiveMembers);
+  const members = useAppState(selectGroupedMembers);
   const userId = useAppState((state) => state.currentUser?.id);
   const moderates = useAppState((state) => {
     const server = selectActiveServer(state);
@@ -83,23 +80,13 @@ export function MemberList({
   });
   const openProfile = useAppState((state) => state.setViewProfileId);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
-  // A reload where only statuses changed keeps the order instead of sorting a thousand again,
-  // and the very same lines, so the virtualizer has nothing to measure anew.
-  const { groups, layout } = useIncremental<MemberRecord[], ArrangedMembers>(
-    members,
-    (list, previous) => {
-      if (!previous) {
-        const first = groupMembers(list);
-        return { groups: first, layout: layOutMembers(first) };
-      }
-      const regrouped = regroupMembers(
-        { members: previous.value, groups: previous.result.groups },
-        list,
-      );
-      return { groups: regrouped, layout: relayOutMembers(previous.result, regrouped) };
-    },
+  const groups = groupMembers(members);
+  const { lines, boxes } = layOutMembers(groups);
+  /** Where each member stands in the stored list, for its row to find its latest record. */
+  const storedAt = useMemo(
+    () => new Map(members.map((member, index) => [member.id, index])),
+    [members],
   );
-  const { lines, boxes } = layout;
   // A member line's key is the member's id, so a row reports focus by its member.
   const { scrollRef, virtualizer, focusChanged } = useVirtualLines<HTMLDivElement>(lines, {
     padding: LIST_PADDING,
@@ -147,6 +134,7 @@ export function MemberList({
         <MemberRow
           key={line.key}
           member={member}
+          storedAt={storedAt.get(member.id) ?? -1}
           top={line.offset}
           height={line.size}
           position={line.index + 1}
@@ -187,6 +175,15 @@ export function MemberList({
   );
 }
 
+/**
+ * The owner's and the moderators' marks, made once: a row redrawn for a new status leaves its
+ * mark as it is.
+ */
+const RANK_MARKS: Partial<Record<ServerRank, ReactNode>> = {
+  owner: <Crown className="member-row__crown" size={13} aria-label="Владелец" />,
+  moderator: <Shield className="member-row__shield" size={13} aria-label="Модератор" />,
+};
+
 const DOT_CLASS = {
   online: '',
   dnd: ' member-row__dot--dnd',
@@ -194,7 +191,10 @@ const DOT_CLASS = {
 };
 
 interface MemberRowProps {
+  /** The member as the list was grouped; the row draws the latest record stored for them. */
   member: MemberRecord;
+  /** Where the member stands in the stored list. */
+  storedAt: number;
   /** Where the row stands in the list, and its height, in pixels. */
   top: number;
   height: number;
@@ -209,7 +209,8 @@ interface MemberRowProps {
 
 /** One member; it redraws only when its own record, place or live presence changes. */
 const MemberRow = memo(function MemberRow({
-  member,
+  member: grouped,
+  storedAt,
   top,
   height,
   position,
@@ -219,6 +220,10 @@ const MemberRow = memo(function MemberRow({
   onMenu,
   onFocusChange,
 }: MemberRowProps) {
+  const member = useAppState((state) => {
+    const stored = selectActiveMembers(state)[storedAt];
+    return stored?.id === grouped.id ? stored : grouped;
+  });
   const live = useAppState((state) => ownEntry(state.userStatuses, member.id));
   const { status, activity, customStatus } = memberPresence(member, live);
   const name = memberDisplayName(member);
@@ -248,12 +253,7 @@ const MemberRow = memo(function MemberRow({
           <span className="member-row__text">
             <span className="member-row__name" style={{ color: memberNameColor(member) }}>
               {name}
-              {member.role === 'owner' && (
-                <Crown className="member-row__crown" size={13} aria-label="Владелец" />
-              )}
-              {member.role === 'moderator' && (
-                <Shield className="member-row__shield" size={13} aria-label="Модератор" />
-              )}
+              {member.role && RANK_MARKS[member.role]}
             </span>
             {(customStatus || activity) && (
               // One line for both, so that every row has the same height.

@@ -1,7 +1,9 @@
 // @vitest-environment node
+import { createActiveMembersSelector } from '../../core/members/activeMembers';
 import type { MemberRecord } from '../../core/store/records';
+import type { AppState } from '../../core/store/state';
 import { member } from '../../core/testing/records';
-import { groupMembers, orderMembers, regroupMembers } from './memberGroups';
+import { groupMembers, GROUPING_FIELDS, orderMembers } from './memberGroups';
 
 const list = [
   member('u1', { name: 'Яна', role: 'member' }),
@@ -39,31 +41,27 @@ describe('member list order and groups', () => {
   });
 });
 
-describe('regrouping a reloaded member list', () => {
-  const previous = { members: list, groups: groupMembers(list) };
+describe('the grouped list across a reload', () => {
+  const shown = (members: MemberRecord[]) =>
+    ({ activeServerId: 's1', serverMembers: { s1: members } }) as unknown as AppState;
   const changed = (id: string, fields: Partial<MemberRecord>) =>
     list.map((held) => (held.id === id ? { ...held, ...fields } : held));
 
-  it('keeps the order when only a status changed, and every untouched group as it was', () => {
-    const reloaded = changed('u4', { status: 'dnd' });
-    const groups = regroupMembers(previous, reloaded);
-    expect(groups).toEqual(groupMembers(reloaded));
-    expect(groups[0]).toBe(previous.groups[0]);
-    expect(groups[1]).toBe(previous.groups[1]);
-    expect(groups[2]).not.toBe(previous.groups[2]);
-
-    // And again from that grouping, which knows where everyone stands.
-    const again = changed('u1', { status: 'dnd' });
-    expect(regroupMembers({ members: reloaded, groups }, again)).toEqual(groupMembers(again));
-  });
-
-  it.each([
-    ['a rename', changed('u1', { name: 'Аркадий' })],
-    ['a rank change', changed('u4', { role: 'moderator' })],
-    ['a member who left', list.slice(1)],
-    ['a member in place of another', [...list.slice(1), member('u7', { name: 'Вера' })]],
-    ['the same members in another order', [...list].reverse()],
-  ])('sorts again after %s', (_case, reloaded) => {
-    expect(regroupMembers(previous, reloaded)).toEqual(groupMembers(reloaded));
+  it.each<[string, MemberRecord[], boolean]>([
+    ['a status change', changed('u4', { status: 'dnd', online: false }), true],
+    [
+      'a colour and a server nickname',
+      changed('u4', { roleColor: '#ff0000', serverNick: 'Ник' }),
+      true,
+    ],
+    ['a rename', changed('u1', { name: 'Аркадий' }), false],
+    ['a rank change', changed('u4', { role: 'moderator' }), false],
+    ['a member who left', list.slice(1), false],
+    ['a member in place of another', [...list.slice(1), member('u7', { name: 'Вера' })], false],
+    ['the same members in another order', [...list].reverse(), false],
+  ])('after %s, keeps the grouped list: %s', (_case, reloaded, kept) => {
+    const select = createActiveMembersSelector(GROUPING_FIELDS);
+    expect(select(shown(list))).toBe(list);
+    expect(select(shown(reloaded))).toBe(kept ? list : reloaded);
   });
 });

@@ -1,8 +1,7 @@
 // @vitest-environment node
-import type { MemberRecord } from '../../core/store/records';
 import { member } from '../../core/testing/records';
-import { groupMembers, regroupMembers } from './memberGroups';
-import { layOutMembers, relayOutMembers } from './memberListLayout';
+import { groupMembers } from './memberGroups';
+import { layOutMembers } from './memberListLayout';
 
 const list = [
   member('u1', { name: 'Яна', role: 'member' }),
@@ -11,12 +10,8 @@ const list = [
 ];
 const groups = groupMembers(list);
 const previous = { groups, layout: layOutMembers(groups) };
-const changed = (id: string, fields: Partial<MemberRecord>) =>
-  list.map((held) => (held.id === id ? { ...held, ...fields } : held));
-const relaidOut = (reloaded: MemberRecord[]) =>
-  relayOutMembers(previous, regroupMembers({ members: list, groups }, reloaded));
 
-describe('the member list layout after a reload', () => {
+describe('the member list layout', () => {
   it('lays out headings and rows by place, with each group box around its lines', () => {
     expect(
       previous.layout.lines.map(({ key, groupIndex, offset }) => [key, groupIndex, offset]),
@@ -33,21 +28,7 @@ describe('the member list layout after a reload', () => {
     ]);
   });
 
-  it('stays the same layout while every member keeps its place', () => {
-    expect(relaidOut(changed('u3', { status: 'dnd' }))).toBe(previous.layout);
-  });
-
   it('is the same layout for the same grouping, as when a server is shown again', () => {
     expect(layOutMembers(groups)).toBe(previous.layout);
-  });
-
-  it.each([
-    ['a rename that moves a member', changed('u1', { name: 'Алла' })],
-    ['a member who left', list.slice(1)],
-    ['a new moderator', changed('u3', { role: 'moderator' })],
-  ])('is laid out anew after %s', (_case, reloaded) => {
-    const layout = relaidOut(reloaded);
-    expect(layout).not.toBe(previous.layout);
-    expect(layout).toEqual(layOutMembers(groupMembers(reloaded)));
   });
 });

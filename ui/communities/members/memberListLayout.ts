@@ -17,10 +17,7 @@ interface LineBase {
   offset: number;
 }
 
-/**
- * One line of the member list: a group's heading or one of its members. Lines name places,
- * not records, so a reload that leaves every member in its place keeps the very same lines.
- */
+/** One line of the member list: a group's heading or one of its members, by its place. */
 export type ListLine =
   | (LineBase & { kind: 'heading' })
   | (LineBase & {
@@ -80,28 +77,4 @@ export function layOutMembers(groups: readonly MemberGroup[]): MemberListLayout 
   const layout = { lines, boxes };
   layouts.set(groups, layout);
   return layout;
-}
-
-/** Whether two groupings hold the same members in the same places. */
-function samePlaces(a: readonly MemberGroup[], b: readonly MemberGroup[]): boolean {
-  return (
-    a.length === b.length &&
-    a.every((group, g) => {
-      const other = b[g];
-      if (group === other) return true;
-      return (
-        group.rank === other?.rank &&
-        group.members.length === other.members.length &&
-        group.members.every((member, i) => member.id === other.members[i]?.id)
-      );
-    })
-  );
-}
-
-/** The layout of new groups: the previous one itself while every member keeps its place. */
-export function relayOutMembers(
-  previous: { groups: readonly MemberGroup[]; layout: MemberListLayout },
-  groups: readonly MemberGroup[],
-): MemberListLayout {
-  return samePlaces(previous.groups, groups) ? previous.layout : layOutMembers(groups);
 }

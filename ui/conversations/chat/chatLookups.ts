@@ -1,4 +1,4 @@
-import { selectActiveMembers } from '../../core/members/activeMembers';
+import { createActiveMembersSelector } from '../../core/members/activeMembers';
 import type { ChannelRecord, MemberRecord, MessageRecord } from '../../core/store/records';
 import type { AppState } from '../../core/store/state';
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
@@ -18,30 +18,13 @@ const CHAT_MEMBER_FIELDS = Object.keys({
   role: true,
 } satisfies Record<keyof ChatMember, true>) as (keyof ChatMember)[];
 
-/** Whether the chat draws the two lists alike: same members in the same order, same names. */
-function sameForChat(a: readonly MemberRecord[], b: readonly MemberRecord[]): boolean {
-  if (a.length !== b.length) return false;
-  return a.every((before, i) => {
-    const after = b[i];
-    return (
-      before === after ||
-      (after !== undefined && CHAT_MEMBER_FIELDS.every((field) => before[field] === after[field]))
-    );
-  });
-}
-
 /**
  * A selector of the active server's members that keeps returning the list it returned before
  * while only what the chat does not show changed (a status, an activity): a large server's
  * presence changes then leave the chat's lookups, and so its rows, alone.
  */
 export function createChatMembersSelector(): (state: AppState) => readonly MemberRecord[] {
-  let held: readonly MemberRecord[] | undefined;
-  return (state) => {
-    const members = selectActiveMembers(state);
-    if (held === undefined || (members !== held && !sameForChat(held, members))) held = members;
-    return held;
-  };
+  return createActiveMembersSelector(CHAT_MEMBER_FIELDS);
 }
 
 /** What drawing a message needs to know of the active server, and where its links lead. */
