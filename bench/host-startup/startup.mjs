@@ -595,9 +595,10 @@ async function compare(title, clientsForRun, readyExpression, targets) {
   const figures = (f) => `start-up ${f.startup.toFixed(0)} ms   CPU ${f.cpu.toFixed(2)} s   PSS ${f.pss.toFixed(1)} MB${alone(f)}`;
   console.log(`  host            ${figures(host)}`);
   console.log(`  chromium --app  ${figures(peer)}`);
-  console.log(`  ratio host/peer start-up ${(host.startup / peer.startup).toFixed(2)} (target <= ${targets.startup.toFixed(2)})` +
-    `   memory ${(host.pss / peer.pss).toFixed(2)} (target <= ${targets.memory.toFixed(2)})` +
-    (host.alone === null || peer.alone === null ? '' : `   memory alone ${(host.alone / peer.alone).toFixed(2)}`));
+  // Three decimals: at two, a ratio just over its target (0.551) would print as the target itself.
+  console.log(`  ratio host/peer start-up ${(host.startup / peer.startup).toFixed(3)} (target <= ${targets.startup.toFixed(2)})` +
+    `   memory ${(host.pss / peer.pss).toFixed(3)} (target <= ${targets.memory.toFixed(2)})` +
+    (host.alone === null || peer.alone === null ? '' : `   memory alone ${(host.alone / peer.alone).toFixed(3)}`));
   console.log(`  load average now ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 }
 

@@ -1,5 +1,5 @@
 /** How long a failed fetch of a module's code waits before the next try. */
-export const IMPORT_RETRY_MS = 2000;
+const IMPORT_RETRY_MS = 2000;
 
 /**
  * Runs a dynamic import until it succeeds, waiting {@link IMPORT_RETRY_MS} after each failure:

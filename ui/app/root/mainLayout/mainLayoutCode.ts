@@ -1,6 +1,6 @@
 import { importUntilLoaded } from '../../../core/importUntilLoaded';
 
-export type MainLayoutModule = typeof import('./MainLayout');
+type MainLayoutModule = typeof import('./MainLayout');
 
 let loading: Promise<MainLayoutModule> | null = null;
 let loaded: MainLayoutModule | null = null;
