@@ -1,3 +1,4 @@
+import type { LocalAudioState } from './localAudioState';
 import type { AudioSettings, RoomUser } from '../core/store/records';
 import type { SliceCreator } from '../core/store/slice';
 import { changes, keepIfEqual, withEntry } from '../core/store/stateChanges';
@@ -5,16 +6,6 @@ import { changes, keepIfEqual, withEntry } from '../core/store/stateChanges';
 /** Playback gain of one participant: silent at 0, amplified up to half again at the top. */
 export const MIN_USER_VOLUME = 0;
 export const MAX_USER_VOLUME = 1.5;
-
-export interface LocalAudioState {
-  micMuted: boolean;
-  /** Keyed by user id: playback gain from 0 to 1.5; 1 when absent. */
-  userVolumes: Record<string, number>;
-}
-
-export function initialLocalAudioState(): LocalAudioState {
-  return { micMuted: false, userVolumes: {} };
-}
 
 export interface LocalAudioActions {
   /** Merges the given fields into the audio settings. */

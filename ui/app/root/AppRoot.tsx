@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { AppStoreProvider, useAppState } from '../../core/store/storeContext';
 import { sharedMicrophone } from '../../voice/audio/sharedMicrophone';
 import { LoadingScreen } from './LoadingScreen';
-import { MainLayoutOnceLoaded, preloadMainLayoutWhenIdle } from './mainLayout/lazyMainLayout';
+import { MainLayoutOnceLoaded, loadMainLayoutWhenIdle } from './mainLayout/lazyMainLayout';
 import type { RootServices } from './rootServices';
 import { chooseScreen } from './screenChoice';
 import { SignInScreen } from './signIn/SignInScreen';
@@ -31,7 +31,11 @@ function RootScreens({ services }: { services: RootServices }) {
 
   const screen = chooseScreen(restoring, signedIn);
   // Signing in should not wait for the main layout's code: it comes while the form is filled in.
-  useEffect(() => (screen === 'signIn' ? preloadMainLayoutWhenIdle() : undefined), [screen]);
+  const { store } = services;
+  useEffect(
+    () => (screen === 'signIn' ? loadMainLayoutWhenIdle(store) : undefined),
+    [screen, store],
+  );
   return (
     <>
       {screen === 'loading' && <LoadingScreen />}

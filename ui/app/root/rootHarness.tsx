@@ -5,7 +5,8 @@ import { ServiceEndpoints } from '../../core/service/endpoints';
 import type { ServiceApi } from '../../core/service/serviceApi';
 import type { StoredTokenHint } from '../../core/service/token/storedTokenHint';
 import { stubFetch } from '../../core/testing/fakeFetch';
-import { createTestStore, fakeApi } from '../testing/testStore';
+import { createCoreStore } from '../store/coreStore';
+import { fakeApi } from '../testing/testStore';
 import { AppRoot } from './AppRoot';
 
 /** The lists loaded after sign-in: one server without channels, nothing else. */
@@ -17,7 +18,8 @@ const signedInLists: Partial<ServiceApi> = {
 };
 
 /**
- * The application root over a test store, a fake service catalogue and a token store holding
+ * The application root over a store made as the application makes its own (the features'
+ * actions join with the main layout's code), a fake service catalogue and a token store holding
  * `storedToken`. The network itself refuses everything; only node supervision goes there.
  */
 export function renderRoot(
@@ -29,7 +31,7 @@ export function renderRoot(
 ) {
   stubFetch(() => 'refused');
   const api = fakeApi({ ...signedInLists, ...options.api });
-  const store = createTestStore({ api });
+  const store = createCoreStore({ api, storage: undefined });
   const token = {
     load: vi.fn(() => Promise.resolve(options.storedToken ?? null)),
     hint: () => options.hint ?? 'unknown',

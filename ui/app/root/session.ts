@@ -19,8 +19,7 @@ export function enterSession(store: StoreApi<AppStore>, user: WireUser, fallback
   const currentUser = mapCurrentUser(user, fallbackName);
   if (!currentUser) return;
   const actions = store.getState();
-  actions.setCurrentUser(currentUser);
-  actions.setMyCustomStatus(user.customStatus ?? '');
+  actions.startSession(currentUser, user.customStatus ?? '');
   void actions.refreshFriends();
   void actions.refreshServerInvites();
 }

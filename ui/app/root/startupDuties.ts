@@ -9,7 +9,7 @@ import { startEndpointSupervision } from '../../core/service/supervision';
 import type { AppStore } from '../../core/store/slice';
 import { pushCloseBehaviorToHost } from '../../preferences/closeBehavior';
 import { startGatewayOnSignIn } from '../gateway/gatewayOnSignIn';
-import { preloadMainLayout } from './mainLayout/mainLayoutCode';
+import { loadMainLayout } from './mainLayout/mainLayoutCode';
 import type { RootServices } from './rootServices';
 import { runStartupSignInCheck } from './startupSignInCheck';
 import { takeStartupInvite } from '../../core/startupInvite/startupInvite';
@@ -69,7 +69,7 @@ function useStartupSignInCheck({ store, api, token, storedTokenReply }: RootServ
       wait: delay,
       isCancelled: () => cancelled,
       // The main layout is the likely next screen: its code comes while the service answers.
-      onStoredSignIn: () => void preloadMainLayout(),
+      onStoredSignIn: () => void loadMainLayout(store),
       // The user the check enters is a store update React draws at once; ending the loading
       // screen in that same draw saves drawing it once more with the user set.
       onOutcome: () => flushSync(() => setRestoring(false)),

@@ -1,3 +1,4 @@
+import type { RolesState } from './rolesState';
 import { mapWireList } from '../../core/service/api/wireFields';
 import type { MemberAppearanceChanges } from '../../core/service/api/members';
 import type { RoleFields } from '../../core/service/api/roles';
@@ -6,15 +7,6 @@ import { callService } from '../../core/store/serviceCall';
 import type { SliceCreator } from '../../core/store/slice';
 import { changes, ownEntry, patched, updatedWhere, withEntry } from '../../core/store/stateChanges';
 import { mapRole } from '../../core/service/api/wireMapping';
-
-export interface RolesState {
-  /** Keyed by server id. */
-  serverRoles: Record<string, RoleRecord[]>;
-}
-
-export function initialRolesState(): RolesState {
-  return { serverRoles: {} };
-}
 
 export interface RolesActions {
   /** Replaces a server's custom roles. */

@@ -1,3 +1,4 @@
+import type { MessagesState } from './messagesState';
 import type { MessageRecord } from '../../core/store/records';
 import type { SliceCreator } from '../../core/store/slice';
 import {
@@ -10,15 +11,6 @@ import {
   type MessagesByRoom,
 } from '../../core/store/roomMessages';
 import { keepIfEqual, withEntry } from '../../core/store/stateChanges';
-
-export interface MessagesState {
-  /** Keyed by room id: no older history to load. */
-  historyLoadedAll: Record<string, boolean>;
-}
-
-export function initialMessagesState(): MessagesState {
-  return { historyLoadedAll: {} };
-}
 
 export interface MessagesActions {
   /** Adds a live or sent message; a second copy of the same id changes nothing. */

@@ -1,9 +1,15 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { loadedMainLayout, preloadMainLayout } from './mainLayoutCode';
+import type { StoreApi } from 'zustand';
+import { useAppStoreApi } from '../../../core/store/storeContext';
+import type { AppStore } from '../../../core/store/slice';
+import { loadMainLayout, readyMainLayout } from './mainLayoutCode';
 
-/** Fetches the main layout's code once the page has nothing else to do; returns a cancel. */
-export function preloadMainLayoutWhenIdle(): () => void {
-  const handle = requestIdleCallback(() => void preloadMainLayout());
+/**
+ * Readies the main layout once the page has nothing else to do (its code, and the store's
+ * actions its views use); returns a cancel.
+ */
+export function loadMainLayoutWhenIdle(store: StoreApi<AppStore>): () => void {
+  const handle = requestIdleCallback(() => void loadMainLayout(store));
   return () => cancelIdleCallback(handle);
 }
 
@@ -13,16 +19,17 @@ export function preloadMainLayoutWhenIdle(): () => void {
  * showed, which would delay the layout by that much even when the code is already in.
  */
 export function MainLayoutOnceLoaded({ fallback }: { fallback: ReactNode }) {
-  const [module, setModule] = useState(loadedMainLayout);
+  const store = useAppStoreApi();
+  const [module, setModule] = useState(() => readyMainLayout(store));
   useEffect(() => {
     if (module) return;
     let mounted = true;
-    void preloadMainLayout().then((arrived) => {
-      if (mounted) setModule(arrived);
+    void loadMainLayout(store).then((ready) => {
+      if (mounted) setModule(ready);
     });
     return () => {
       mounted = false;
     };
-  }, [module]);
+  }, [module, store]);
   return module ? <module.MainLayout /> : fallback;
 }

@@ -5,6 +5,8 @@ import { changes, emptied } from '../stateChanges';
 export interface SessionActions {
   /** None signs the user out of the session: the voice connection goes with it. */
   setCurrentUser(user: CurrentUser | null): void;
+  /** Makes the user the signed-in one, with the custom status the service keeps for them. */
+  startSession(user: CurrentUser, customStatus: string): void;
   setViewProfileId(userId: string | null): void;
   setSendWsMessage(sender: GatewaySender | null): void;
 }
@@ -26,6 +28,9 @@ export const createSessionSlice: SliceCreator<SessionActions> = (set) => ({
             usersInRoom: emptied(state.usersInRoom),
           }),
     ),
+
+  startSession: (user, customStatus) =>
+    set((state) => changes(state, { currentUser: user, myCustomStatus: customStatus })),
 
   setViewProfileId: (userId) => set((state) => changes(state, { viewProfileId: userId })),
 
