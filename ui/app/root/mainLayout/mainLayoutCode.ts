@@ -6,6 +6,8 @@ type SignedInWindow = typeof import('./signedInWindow');
 
 let loading: Promise<SignedInWindow> | null = null;
 let loaded: SignedInWindow | null = null;
+/** Stores to give the features' actions the moment the code arrives. */
+const storesWaiting = new Set<StoreApi<AppStore>>();
 
 /**
  * Starts fetching the signed-in window's code, once; later calls share that fetch. The
@@ -15,16 +17,26 @@ let loaded: SignedInWindow | null = null;
  */
 export function preloadMainLayout(): Promise<SignedInWindow> {
   loading ??= importUntilLoaded(() => import('./signedInWindow'), 'the main layout').then(
-    (module) => (loaded = module),
+    (module) => {
+      for (const store of storesWaiting) module.addFeatureSlices(store);
+      storesWaiting.clear();
+      return (loaded = module);
+    },
   );
   return loading;
 }
 
-/** The signed-in window's code once it has arrived and given the store its actions. */
-export async function loadMainLayout(store: StoreApi<AppStore>): Promise<SignedInWindow> {
-  const module = await preloadMainLayout();
-  module.addFeatureSlices(store);
-  return module;
+/**
+ * The signed-in window's code, with the store given the actions its views use as soon as the
+ * code is there (at once when it already is), so that the layout never waits a draw for them.
+ */
+export function loadMainLayout(store: StoreApi<AppStore>): Promise<SignedInWindow> {
+  if (loaded) {
+    loaded.addFeatureSlices(store);
+    return Promise.resolve(loaded);
+  }
+  storesWaiting.add(store);
+  return preloadMainLayout();
 }
 
 /** The signed-in window's code if it is ready for the store (see loadMainLayout), else null. */
