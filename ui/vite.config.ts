@@ -77,6 +77,8 @@ export default defineConfig({
   build: {
     // The desktop host's web view is Chromium 102.
     target: 'chrome102',
+    // Chromium has module preloading of its own since version 66: no polyfill in the entry.
+    modulePreload: { polyfill: false },
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,

@@ -1,6 +1,5 @@
 import { useEffect } from 'react';
 import { AppStoreProvider, useAppState } from '../../core/store/storeContext';
-import { sharedMicrophone } from '../../voice/audio/sharedMicrophone';
 import { LoadingScreen } from './LoadingScreen';
 import { MainLayoutOnceLoaded, loadMainLayoutWhenIdle } from './mainLayout/lazyMainLayout';
 import type { RootServices } from './rootServices';
@@ -24,10 +23,6 @@ function RootScreens({ services }: { services: RootServices }) {
   const restoring = useStartupDuties(services);
   const signedIn = useAppState((state) => state.currentUser !== null);
   useSuppressedContextMenu();
-  // The microphone belongs to a signed-in user: without one it is closed (before sign-in too).
-  useEffect(() => {
-    if (!signedIn) sharedMicrophone.release();
-  }, [signedIn]);
 
   const screen = chooseScreen(restoring, signedIn);
   // Signing in should not wait for the main layout's code: it comes while the form is filled in.

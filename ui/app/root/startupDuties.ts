@@ -1,7 +1,6 @@
 import { useEffect, useLayoutEffect, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { useStore, type StoreApi } from 'zustand';
-import { startActivityPoll } from '../../conversations/presence/activityPoll';
 import { startBridge } from '../../core/host/bridgeStart';
 import { scheduleShortcutRepair } from '../../core/host/shortcutRepair';
 import { notificationBridgeHandlers } from '../../core/notifications/notificationBridge';
@@ -32,7 +31,6 @@ export function useStartupDuties(services: RootServices): boolean {
   useEffect(() => void takeStartupInvite(), []);
   const restoring = useStartupSignInCheck(services);
   useEffect(() => scheduleShortcutRepair(), []);
-  useEffect(() => startActivityPoll(store), [store]);
   return restoring;
 }
 

@@ -2,6 +2,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { AppStoreProvider } from '../../../core/store/storeContext';
 import { createTestStore } from '../../testing/testStore';
+import { sharedMicrophone } from '../../../voice/audio/sharedMicrophone';
 import { MainLayout } from './MainLayout';
 import { createSocialEntries } from './socialEntries';
 
@@ -25,6 +26,24 @@ describe('MainLayout', () => {
     await user.click(screen.getByRole('button', { name: 'Закрыть профиль' }));
     expect(screen.queryByRole('region', { name: 'Профиль' })).toBeNull();
     expect(store.getState().viewProfileId).toBeNull();
+  });
+
+  it('closes the microphone when it goes, as it does on signing out', () => {
+    const release = vi.spyOn(sharedMicrophone, 'release');
+    const store = createTestStore();
+    store.setState({
+      currentUser: { id: 'u1', name: 'Ann', avatar: '', avatarFrame: '', banner: '' },
+    });
+    const { unmount } = render(
+      <AppStoreProvider store={store}>
+        <MainLayout />
+      </AppStoreProvider>,
+    );
+    expect(release).not.toHaveBeenCalled();
+
+    unmount();
+    expect(release).toHaveBeenCalledOnce();
+    release.mockRestore();
   });
 });
 

@@ -1,10 +1,11 @@
-import { Suspense, useMemo, useState } from 'react';
+import { Suspense, useEffect, useMemo, useState } from 'react';
 import { JoinByLinkDialog } from '../../../communities/invitations/JoinByLinkDialog';
 import { MemberList } from '../../../communities/members/MemberList';
 import { ServerMemberMenuProvider } from '../../../communities/members/ServerMemberMenu';
 import { ChannelSidebar } from '../../../communities/servers/ChannelSidebar';
 import { ServerRail } from '../../../communities/servers/ServerRail';
 import { DirectMessageList } from '../../../conversations/direct/DirectMessageList';
+import { startActivityPoll } from '../../../conversations/presence/activityPoll';
 import { ProfileHoverTrigger } from '../../../conversations/presence/ProfileHoverCard';
 import { UserPanel } from '../../../conversations/presence/UserPanel';
 import { SocialEntriesProvider } from '../../../core/social/socialEntries';
@@ -13,6 +14,7 @@ import { lazyComponent } from '../../../core/widgets/lazyComponent';
 import { StartupInviteSlot } from '../../../core/startupInvite/StartupInviteSlot';
 import { VoiceConnectionProvider } from '../../../voice/VoiceConnectionProvider';
 import { VoiceStatusBar } from '../../../voice/view/VoiceStatusBar';
+import { sharedMicrophone } from '../../../voice/audio/sharedMicrophone';
 import { openUpdateDialog } from '../../updates/updateDialogState';
 import { MainArea } from './MainArea';
 import { createSocialEntries } from './socialEntries';
@@ -41,6 +43,10 @@ export function MainLayout() {
   );
   const viewProfileId = useAppState((state) => state.viewProfileId);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  // This window lives exactly as long as someone is signed in: the foreground game is their
+  // activity meanwhile, and the microphone, theirs too, closes with it.
+  useEffect(() => startActivityPoll(store), [store]);
+  useEffect(() => () => sharedMicrophone.release(), []);
 
   return (
     <VoiceConnectionProvider>
