@@ -222,14 +222,49 @@ test("member list of 1000 members", async ({ browser }) => {
     return spent;
   };
 
-  const unchanged: MainThread[] = [];
-  const changed: MainThread[] = [];
-  const control: MainThread[] = [];
+  // Whether the changed member's row shows the status its last reply gave, so that a reload
+  // measured as cheap is known to have drawn its change.
+  const changedRowShows = (status: string) =>
+    page.evaluate(
+      ({ name, dnd }) =>
+        document
+          .querySelector(`.member-row[title="${name}"] .member-row__dot`)
+          ?.classList.contains("member-row__dot--dnd") === dnd,
+      { name: reply[CHANGED]?.nickname ?? "", dnd: status === "dnd" },
+    );
+  // The page's clock, left running, follows real time: Playwright moves it with a real timer
+  // every 100 ms or sooner (0.3-0.6 ms of main-thread time a tick here), and the page has no
+  // timer of its own due in a reload's time but the reload. A changed run lasts longer than its
+  // held-back control by the reply's round trip, so the ticks of that extra time counted as the
+  // change's. With the clock paused, both runs hold exactly the timers of the 30 s the
+  // benchmark moves it on (the reply's handling leaves none pending), so the difference is the
+  // reply's handling alone. The running clock's figures are still taken, in turn with the
+  // paused ones so that neither gains from the other's warm-up, to compare with earlier runs.
+  const pauseClock = async () =>
+    page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  const reloadSamples = () => ({
+    control: [] as MainThread[],
+    unchanged: [] as MainThread[],
+    changed: [] as MainThread[],
+  });
+  const runningClock = reloadSamples();
+  const paused = reloadSamples();
+  const { control, unchanged, changed } = paused;
+  let changes = 0;
+  const measureReloads = async (samples: ReturnType<typeof reloadSamples>) => {
+    samples.control.push(await heldBack());
+    samples.unchanged.push(await refresh());
+    const status = changes++ % 2 === 0 ? "dnd" : "online";
+    reply = members(status);
+    samples.changed.push(await refresh());
+    if (!(await changedRowShows(status)))
+      throw new Error("the one-change reload did not reach its row");
+  };
   for (let run = 0; run < 5; run += 1) {
-    control.push(await heldBack());
-    unchanged.push(await refresh());
-    reply = members(run % 2 === 0 ? "dnd" : "online");
-    changed.push(await refresh());
+    await page.clock.resume();
+    await measureReloads(runningClock);
+    await pauseClock();
+    await measureReloads(paused);
   }
   if (TRACE_DIR) {
     const profiler = await page.context().newCDPSession(page);
@@ -250,8 +285,11 @@ test("member list of 1000 members", async ({ browser }) => {
         JSON.stringify(profile),
       );
     };
+    // The opening is traced as it is measured, with the clock running.
+    await page.clock.resume();
     await leaveForSmallServer();
     await traced("first-draw", drawList);
+    await pauseClock();
     // Several one-change reloads: a single one's split into tasks and phases is mostly noise.
     for (let run = 1; run <= TRACED_RELOADS; run += 1) {
       reply = members(reply[CHANGED]?.status === "dnd" ? "online" : "dnd");
@@ -263,6 +301,7 @@ test("member list of 1000 members", async ({ browser }) => {
     const of = (samples: MainThread[]) =>
       median(samples.map((sample) => sample[clock]));
     const base = of(control);
+    const runningBase = of(runningClock.control);
     const line = (label: string, value: number, target: number) =>
       `  ${label.padEnd(36)} ${value.toFixed(1).padStart(7)} ms  (target ≤ ${target} ms${value > target ? ", MISSED" : ""})`;
     return [
@@ -282,6 +321,8 @@ test("member list of 1000 members", async ({ browser }) => {
       `  (reloads: medians of 5, ${of(unchanged).toFixed(1)} / ${of(changed).toFixed(1)} ms, less ${base.toFixed(1)} ms, the median of`,
       `  5 runs of the same 30 s with the reply held back: the page's other timers due then, the request)`,
       `  (each one-change reload less that median: ${changed.map((sample) => (sample[clock] - base).toFixed(1)).join(", ")} ms)`,
+      `  (the page's clock paused through the reloads; with it running in real time, as measured`,
+      `  before: nothing changed ${Math.max(0, of(runningClock.unchanged) - runningBase).toFixed(1)} ms, one member changed ${Math.max(0, of(runningClock.changed) - runningBase).toFixed(1)} ms; each: ${runningClock.changed.map((sample) => (sample[clock] - runningBase).toFixed(1)).join(", ")} ms)`,
     ];
   };
   console.log(
