@@ -232,39 +232,28 @@ test("member list of 1000 members", async ({ browser }) => {
           ?.classList.contains("member-row__dot--dnd") === dnd,
       { name: reply[CHANGED]?.nickname ?? "", dnd: status === "dnd" },
     );
-  // The page's clock, left running, follows real time: Playwright moves it with a real timer
-  // every 100 ms or sooner (0.3-0.6 ms of main-thread time a tick here), and the page has no
-  // timer of its own due in a reload's time but the reload. A changed run lasts longer than its
-  // held-back control by the reply's round trip, so the ticks of that extra time counted as the
-  // change's. With the clock paused, both runs hold exactly the timers of the 30 s the
-  // benchmark moves it on (the reply's handling leaves none pending), so the difference is the
-  // reply's handling alone. The running clock's figures are still taken, in turn with the
-  // paused ones so that neither gains from the other's warm-up, to compare with earlier runs.
+  // The reloads are measured with the page's clock paused, so that it moves only by the 30 s
+  // each run moves it on. Left running, it follows real time: Playwright moves it with a real
+  // timer every 100 ms or sooner (0.3-0.6 ms of main-thread time a tick here; the page has no
+  // timer of its own due then but the reload), and a changed run outlasts its held-back
+  // control by the reply's round trip, so the ticks of that extra time counted as the
+  // change's. The real time between runs also moved each reload earlier in the next run's
+  // 30 s (by about 1.3 s a run here), so that in the later runs the clock ran on seven seconds
+  // past the request before its reply came, toward the request's 10 s time-out.
   const pauseClock = async () =>
     page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
-  const reloadSamples = () => ({
-    control: [] as MainThread[],
-    unchanged: [] as MainThread[],
-    changed: [] as MainThread[],
-  });
-  const runningClock = reloadSamples();
-  const paused = reloadSamples();
-  const { control, unchanged, changed } = paused;
-  let changes = 0;
-  const measureReloads = async (samples: ReturnType<typeof reloadSamples>) => {
-    samples.control.push(await heldBack());
-    samples.unchanged.push(await refresh());
-    const status = changes++ % 2 === 0 ? "dnd" : "online";
+  await pauseClock();
+  const unchanged: MainThread[] = [];
+  const changed: MainThread[] = [];
+  const control: MainThread[] = [];
+  for (let run = 0; run < 5; run += 1) {
+    control.push(await heldBack());
+    unchanged.push(await refresh());
+    const status = run % 2 === 0 ? "dnd" : "online";
     reply = members(status);
-    samples.changed.push(await refresh());
+    changed.push(await refresh());
     if (!(await changedRowShows(status)))
       throw new Error("the one-change reload did not reach its row");
-  };
-  for (let run = 0; run < 5; run += 1) {
-    await page.clock.resume();
-    await measureReloads(runningClock);
-    await pauseClock();
-    await measureReloads(paused);
   }
   if (TRACE_DIR) {
     const profiler = await page.context().newCDPSession(page);
@@ -301,7 +290,6 @@ test("member list of 1000 members", async ({ browser }) => {
     const of = (samples: MainThread[]) =>
       median(samples.map((sample) => sample[clock]));
     const base = of(control);
-    const runningBase = of(runningClock.control);
     const line = (label: string, value: number, target: number) =>
       `  ${label.padEnd(36)} ${value.toFixed(1).padStart(7)} ms  (target ≤ ${target} ms${value > target ? ", MISSED" : ""})`;
     return [
@@ -321,8 +309,6 @@ test("member list of 1000 members", async ({ browser }) => {
       `  (reloads: medians of 5, ${of(unchanged).toFixed(1)} / ${of(changed).toFixed(1)} ms, less ${base.toFixed(1)} ms, the median of`,
       `  5 runs of the same 30 s with the reply held back: the page's other timers due then, the request)`,
       `  (each one-change reload less that median: ${changed.map((sample) => (sample[clock] - base).toFixed(1)).join(", ")} ms)`,
-      `  (the page's clock paused through the reloads; with it running in real time, as measured`,
-      `  before: nothing changed ${Math.max(0, of(runningClock.unchanged) - runningBase).toFixed(1)} ms, one member changed ${Math.max(0, of(runningClock.changed) - runningBase).toFixed(1)} ms; each: ${runningClock.changed.map((sample) => (sample[clock] - runningBase).toFixed(1)).join(", ")} ms)`,
     ];
   };
   console.log(
