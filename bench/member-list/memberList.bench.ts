@@ -222,14 +222,38 @@ test("member list of 1000 members", async ({ browser }) => {
     return spent;
   };
 
+  // Whether the changed member's row shows the status its last reply gave, so that a reload
+  // measured as cheap is known to have drawn its change.
+  const changedRowShows = (status: string) =>
+    page.evaluate(
+      ({ name, dnd }) =>
+        document
+          .querySelector(`.member-row[title="${name}"] .member-row__dot`)
+          ?.classList.contains("member-row__dot--dnd") === dnd,
+      { name: reply[CHANGED]?.nickname ?? "", dnd: status === "dnd" },
+    );
+  // The reloads are measured with the page's clock paused, so that it moves only by the 30 s
+  // each run moves it on. Left running, it follows real time: Playwright moves it with a real
+  // timer every 100 ms or sooner (0.3-0.6 ms of main-thread time a tick here; the page has no
+  // timer of its own due then but the reload), and a changed run outlasts its held-back
+  // control by the reply's round trip, so the ticks of that extra time counted as the
+  // change's. The real time between runs also moved each reload earlier in the next run's
+  // 30 s (by about 1.3 s a run here), so that in the later runs the clock ran on seven seconds
+  // past the request before its reply came, toward the request's 10 s time-out.
+  const pauseClock = async () =>
+    page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  await pauseClock();
   const unchanged: MainThread[] = [];
   const changed: MainThread[] = [];
   const control: MainThread[] = [];
   for (let run = 0; run < 5; run += 1) {
     control.push(await heldBack());
     unchanged.push(await refresh());
-    reply = members(run % 2 === 0 ? "dnd" : "online");
+    const status = run % 2 === 0 ? "dnd" : "online";
+    reply = members(status);
     changed.push(await refresh());
+    if (!(await changedRowShows(status)))
+      throw new Error("the one-change reload did not reach its row");
   }
   if (TRACE_DIR) {
     const profiler = await page.context().newCDPSession(page);
@@ -250,8 +274,11 @@ test("member list of 1000 members", async ({ browser }) => {
         JSON.stringify(profile),
       );
     };
+    // The opening is traced as it is measured, with the clock running.
+    await page.clock.resume();
     await leaveForSmallServer();
     await traced("first-draw", drawList);
+    await pauseClock();
     // Several one-change reloads: a single one's split into tasks and phases is mostly noise.
     for (let run = 1; run <= TRACED_RELOADS; run += 1) {
       reply = members(reply[CHANGED]?.status === "dnd" ? "online" : "dnd");
