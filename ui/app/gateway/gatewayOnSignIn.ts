@@ -4,8 +4,9 @@ import { importUntilLoaded } from '../../core/importUntilLoaded';
 
 /**
  * Starts the realtime connection when a user is first signed in. Its code (the connection,
- * every event's handler and the store actions they use) is fetched then, so the first screen is drawn without it; once
- * started it stays, connecting and disconnecting with the signed-in user. Returns the stop.
+ * every event's handler and the store actions they use) is fetched then, so the first screen
+ * is drawn without it; once started it stays, connecting and disconnecting with the signed-in
+ * user. Returns the stop.
  */
 export function startGatewayOnSignIn(store: AppStoreHook, endpoints: ServiceEndpoints) {
   let stopped = false;
