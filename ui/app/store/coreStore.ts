@@ -71,10 +71,12 @@ export interface AppStoreOptions {
   saveIntervalMs?: number;
 }
 
-/** What a store's later slices are made with: its context, and its state as created so far. */
+/** How a store was made: what its slices are made with, and which slices it has. */
 interface StoreMaking {
   context: StoreContext;
-  initial: AppStore;
+  slices: Set<SliceCreator<object>>;
+  /** Makes actions added later part of the state signing out returns the store to. */
+  keep(actions: Partial<AppStore>): void;
 }
 
 const makings = new WeakMap<StoreApi<AppStore>, StoreMaking>();
@@ -87,9 +89,9 @@ export function createCoreStore(
   { api, storage, saveIntervalMs = 0 }: AppStoreOptions,
   slices: readonly SliceCreator<object>[] = [],
 ) {
-  const making = {
-    context: { api, initialState: () => making.initial },
-  } as StoreMaking;
+  // The state as created, with every action added since; first read once the store exists.
+  let initial: AppStore;
+  const context: StoreContext = { api, initialState: () => initial };
   const persistStorage = createPersistStorage(storage, PERSISTED_FIELDS, { saveIntervalMs });
   if (saveIntervalMs > 0 && typeof window !== 'undefined') {
     // A change still waiting to be saved is written before the page goes away or out of sight.
@@ -98,13 +100,11 @@ export function createCoreStore(
       if (document.visibilityState === 'hidden') persistStorage.flush();
     });
   }
+  const made = [...CORE_SLICES, ...slices];
   const store = create<AppStore>()(
     persist<AppStore, [], [], PersistedState>(
       (set, get) =>
-        Object.assign(
-          initialState() as AppStore,
-          ...[...CORE_SLICES, ...slices].map((slice) => slice(set, get, making.context)),
-        ),
+        Object.assign(initialState() as AppStore, ...made.map((slice) => slice(set, get, context))),
       {
         name: PERSISTED_STORE_KEY,
         version: PERSISTED_STORE_VERSION,
@@ -115,22 +115,37 @@ export function createCoreStore(
       },
     ),
   );
-  making.initial = store.getInitialState();
-  makings.set(store, making);
+  initial = store.getInitialState();
+  makings.set(store, {
+    context,
+    slices: new Set(made),
+    keep: (actions) => {
+      initial = { ...initial, ...actions };
+    },
+  });
   return store;
 }
 
+/** Whether the store has the actions of every one of `slices`. */
+export function hasSlices(store: StoreApi<AppStore>, slices: readonly SliceCreator<object>[]) {
+  const making = makings.get(store);
+  return making !== undefined && slices.every((slice) => making.slices.has(slice));
+}
+
 /**
- * Adds the actions of `slices` to a store made by createCoreStore. Signing out keeps them:
- * they join the state the store returns to.
+ * Adds the actions of those of `slices` the store lacks to a store made by createCoreStore.
+ * Signing out keeps them: they join the state the store returns to.
  */
 export function extendStore(store: StoreApi<AppStore>, slices: readonly SliceCreator<object>[]) {
   const making = makings.get(store);
   if (!making) throw new Error('extendStore: the store was not made by createCoreStore');
+  const missing = slices.filter((slice) => !making.slices.has(slice));
+  if (missing.length === 0) return;
   const actions: Partial<AppStore> = Object.assign(
     {},
-    ...slices.map((slice) => slice(store.setState, store.getState, making.context)),
+    ...missing.map((slice) => slice(store.setState, store.getState, making.context)),
   );
-  making.initial = { ...making.initial, ...actions };
+  for (const slice of missing) making.slices.add(slice);
+  making.keep(actions);
   store.setState(actions);
 }

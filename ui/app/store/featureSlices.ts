@@ -17,7 +17,7 @@ import { createReactionsSlice } from '../../conversations/reactions/reactionsSli
 import type { AppStore, SliceCreator } from '../../core/store/slice';
 import { createLocalAudioSlice } from '../../voice/localAudioSlice';
 import { createVoicePresenceSlice } from '../../voice/voicePresenceSlice';
-import { extendStore } from './coreStore';
+import { extendStore, hasSlices } from './coreStore';
 
 /**
  * The features' actions: chat, members, moderation, roles, direct messages, friends, presence
@@ -44,21 +44,12 @@ export const FEATURE_SLICES: readonly SliceCreator<object>[] = [
   createChannelSettingsSlice,
 ];
 
-const withFeatures = new WeakSet<StoreApi<AppStore>>();
-
 /** Whether the store has the features' actions. */
 export function hasFeatureSlices(store: StoreApi<AppStore>): boolean {
-  return withFeatures.has(store);
-}
-
-/** Notes that a store was made with the features' actions. */
-export function markFeatureSlices(store: StoreApi<AppStore>): void {
-  withFeatures.add(store);
+  return hasSlices(store, FEATURE_SLICES);
 }
 
 /** Gives the store the features' actions, once; later calls do nothing. */
 export function addFeatureSlices(store: StoreApi<AppStore>): void {
-  if (hasFeatureSlices(store)) return;
   extendStore(store, FEATURE_SLICES);
-  markFeatureSlices(store);
 }
