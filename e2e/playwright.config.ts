@@ -24,6 +24,10 @@ export default defineConfig({
             '--disable-background-networking',
             '--disable-component-update',
             '--disable-sync',
+            // This Chromium loads its address bar's suggestion pages (web pages of its own) for
+            // new windows, even headless; in a renderer of their own they kept a core busy while
+            // many of the tests' pages started.
+            '--disable-features=WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup',
             '--use-fake-device-for-media-stream',
             '--use-fake-ui-for-media-stream',
             '--allow-loopback-in-peer-connection',
