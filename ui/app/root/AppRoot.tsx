@@ -24,9 +24,9 @@ function RootScreens({ services }: { services: RootServices }) {
   const signedIn = useAppState((state) => state.currentUser !== null);
   useSuppressedContextMenu();
 
+  const { store } = services;
   const screen = chooseScreen(restoring, signedIn);
   // Signing in should not wait for the main layout's code: it comes while the form is filled in.
-  const { store } = services;
   useEffect(
     () => (screen === 'signIn' ? loadMainLayoutWhenIdle(store) : undefined),
     [screen, store],
