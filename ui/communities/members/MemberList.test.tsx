@@ -75,14 +75,23 @@ describe('MemberList', () => {
     expect(store.getState().viewProfileId).toBe('u2');
   });
 
+  const changingBo = (fields: Partial<WireMember>) =>
+    wireMembers.map((member) => (member.id === 'u2' ? { ...member, ...fields } : member));
   it.each([
-    ['changes nothing redraws no row', wireMembers, []],
+    ['changes nothing redraws no row', wireMembers, [], 'member-row__dot--dnd'],
     [
-      'changes one member redraws that row only',
-      wireMembers.map((member) => (member.id === 'u2' ? { ...member, status: 'online' } : member)),
+      "changes one member's custom status redraws that row only",
+      changingBo({ customStatus: 'здесь' }),
       ['u2'],
+      'member-row__dot--dnd',
     ],
-  ])('a reload that %s', async (_case, reloaded, expected) => {
+    [
+      "changes one member's status redraws no row, only that member's dot",
+      changingBo({ status: 'offline' }),
+      [],
+      'member-row__dot--offline',
+    ],
+  ])('a reload that %s', async (_case, reloaded, expected, boDot) => {
     vi.useFakeTimers();
     const drawn = vi.fn<(userId: string) => void>();
     const CountingTrigger: MemberHoverTrigger = ({ user, children }) => {
@@ -109,6 +118,8 @@ describe('MemberList', () => {
     await act(async () => vi.advanceTimersByTime(MEMBER_REFRESH_MS));
     expect(getServerMembers).toHaveBeenCalledTimes(2);
     expect(drawn.mock.calls.flat()).toEqual(expected);
+    const bo = screen.getByRole('button', { name: /Бо/ });
+    expect(bo.querySelector('[class*="member-row__dot"]')).toHaveClass(boDot);
   });
 
   it('shows a reloaded record on its row, and moves the row when the reload renames', async () => {

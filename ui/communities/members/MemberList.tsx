@@ -8,12 +8,11 @@ import {
   type MouseEvent,
   type ReactNode,
 } from 'react';
-import { createActiveMembersSelector, selectActiveMembers } from '../../core/members/activeMembers';
+import { createActiveMembersSelector } from '../../core/members/activeMembers';
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import { rankAtLeast, userRankOn } from '../../core/members/ranks';
 import type { MemberRecord, ServerRank } from '../../core/store/records';
 import { selectActiveServer } from '../../core/store/selectors';
-import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState } from '../../core/store/storeContext';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
 import {
@@ -23,7 +22,7 @@ import {
 import { useVirtualLines, type ListSizeMemory } from '../../core/widgets/useVirtualLines';
 import { groupMembers, GROUPING_FIELDS } from './memberGroups';
 import { layOutMembers, LIST_PADDING } from './memberListLayout';
-import { memberPresence } from './memberPresence';
+import { usePresenceDot, useRowMember, useRowPresenceText } from './memberRowState';
 import { useMemberListRefresh } from './useMemberListRefresh';
 import './MemberList.css';
 
@@ -184,12 +183,6 @@ const RANK_MARKS: Partial<Record<ServerRank, ReactNode>> = {
   moderator: <Shield className="member-row__shield" size={13} aria-label="Модератор" />,
 };
 
-const DOT_CLASS = {
-  online: '',
-  dnd: ' member-row__dot--dnd',
-  offline: ' member-row__dot--offline',
-};
-
 interface MemberRowProps {
   /** The member as the list was grouped; the row draws the latest record stored for them. */
   member: MemberRecord;
@@ -207,7 +200,10 @@ interface MemberRowProps {
   onFocusChange(userId: string | null): void;
 }
 
-/** One member; it redraws only when its own record, place or live presence changes. */
+/**
+ * One member; it redraws only when its own record, place or live presence changes, and then
+ * not for a status alone, which only its dot shows.
+ */
 const MemberRow = memo(function MemberRow({
   member: grouped,
   storedAt,
@@ -220,12 +216,10 @@ const MemberRow = memo(function MemberRow({
   onMenu,
   onFocusChange,
 }: MemberRowProps) {
-  const member = useAppState((state) => {
-    const stored = selectActiveMembers(state)[storedAt];
-    return stored?.id === grouped.id ? stored : grouped;
-  });
-  const live = useAppState((state) => ownEntry(state.userStatuses, member.id));
-  const { status, activity, customStatus } = memberPresence(member, live);
+  const member = useRowMember(storedAt, grouped);
+  const activity = useRowPresenceText(member, 'activity');
+  const customStatus = useRowPresenceText(member, 'customStatus');
+  const dot = usePresenceDot(storedAt, grouped);
   const name = memberDisplayName(member);
   return (
     <li
@@ -248,7 +242,7 @@ const MemberRow = memo(function MemberRow({
         >
           <span className="member-row__avatar">
             <Avatar src={member.avatar ?? ''} name={name} size={28} frame={member.avatarFrame} />
-            <span className={`member-row__dot${DOT_CLASS[status]}`} aria-hidden="true" />
+            <span ref={dot} aria-hidden="true" />
           </span>
           <span className="member-row__text">
             <span className="member-row__name" style={{ color: memberNameColor(member) }}>

@@ -29,9 +29,18 @@ const PLAIN_FIELDS = Object.keys({
   timeoutUntil: true,
 } satisfies Record<Exclude<keyof MemberRecord, 'roles'>, true>) as (keyof MemberRecord)[];
 
-/** Field by field; this runs for every member of a large server on each reload that changed. */
-export function sameMember(a: MemberRecord, b: MemberRecord): boolean {
+/**
+ * Field by field, but for the one `ignored` if given; this runs for every member of a large
+ * server on each reload that changed.
+ */
+export function sameMember(
+  a: MemberRecord,
+  b: MemberRecord,
+  ignored?: Exclude<keyof MemberRecord, 'roles'>,
+): boolean {
   if (a === b) return true;
-  for (const field of PLAIN_FIELDS) if (!Object.is(a[field], b[field])) return false;
+  for (const field of PLAIN_FIELDS) {
+    if (field !== ignored && !Object.is(a[field], b[field])) return false;
+  }
   return sameRoles(a.roles, b.roles);
 }
