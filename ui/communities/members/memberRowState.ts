@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, type RefObject } from 'react';
+import { useCallback, useRef, type RefCallback } from 'react';
 import { selectActiveMembers } from '../../core/members/activeMembers';
 import type { MemberRecord, PresenceStatus, StatusEntry } from '../../core/store/records';
 import type { AppStore } from '../../core/store/slice';
@@ -57,29 +57,30 @@ const DOT_CLASS: Record<PresenceStatus, string> = {
 };
 
 /**
- * Keeps a row's presence dot on the member's status, listed or live, straight from the store.
- * A status is what changes most often in a large server (reloads and presence events bring
- * new ones all the time) and the dot is all it changes in a row, so the dot's class is written
- * here rather than by a render of the row: a change of status costs no render, and no task of
- * React's after it. The element is given no class by React, which would write it back.
+ * Keeps a row's presence dot on the member's status, listed or live, straight from the store:
+ * the ref to give the dot's element, which follows the store for as long as that element is
+ * in the document. A status is what changes most often in a large server (reloads and presence
+ * events bring new ones all the time) and the dot is all it changes in a row, so the dot's
+ * class is written here rather than by a render of the row: a change of status costs no
+ * render, and no task of React's after it. The element is given no class by React, which
+ * would write it back.
  */
 export function usePresenceDot(
   storedAt: number,
   grouped: MemberRecord,
-): RefObject<HTMLSpanElement | null> {
+): RefCallback<HTMLSpanElement> {
   const store = useAppStoreApi();
-  const dot = useRef<HTMLSpanElement>(null);
-  useLayoutEffect(() => {
-    const element = dot.current;
-    if (!element) return undefined;
-    const show = (state: AppStore) => {
-      const member = latestRecord(state, storedAt, grouped);
-      const live = ownEntry(state.userStatuses, member.id);
-      const className = DOT_CLASS[presenceField(member, live, 'status')];
-      if (element.className !== className) element.className = className;
-    };
-    show(store.getState());
-    return store.subscribe(show);
-  }, [store, storedAt, grouped]);
-  return dot;
+  return useCallback(
+    (element: HTMLSpanElement) => {
+      const show = (state: AppStore) => {
+        const member = latestRecord(state, storedAt, grouped);
+        const live = ownEntry(state.userStatuses, member.id);
+        const className = DOT_CLASS[presenceField(member, live, 'status')];
+        if (element.className !== className) element.className = className;
+      };
+      show(store.getState());
+      return store.subscribe(show);
+    },
+    [store, storedAt, grouped],
+  );
 }
