@@ -19,7 +19,11 @@ import {
   MemberContextMenu,
   type MemberContextMenuProps,
 } from '../../core/widgets/memberMenu/MemberContextMenu';
-import { useVirtualLines, type ListSizeMemory } from '../../core/widgets/useVirtualLines';
+import {
+  lineKeyProps,
+  useVirtualLines,
+  type ListSizeMemory,
+} from '../../core/widgets/useVirtualLines';
 import { groupMembers, GROUPING_FIELDS } from './memberGroups';
 import { layOutMembers, LIST_PADDING } from './memberListLayout';
 import { usePresenceDot, useRowMember, useRowPresenceText } from './memberRowState';
@@ -227,6 +231,7 @@ const MemberRow = memo(function MemberRow({
       style={{ height, transform: `translateY(${top}px)` }}
       aria-posinset={position}
       aria-setsize={groupSize}
+      {...lineKeyProps(member.id)}
       onFocus={() => onFocusChange(member.id)}
       onBlur={() => onFocusChange(null)}
     >

@@ -11,6 +11,7 @@ export const LIST_PADDING = 12;
 interface LineBase {
   key: string;
   size: number;
+  focusable?: boolean;
   /** The line's group, by its place in the groups. */
   groupIndex: number;
   /** Where the line stands in its group's box. */
@@ -57,6 +58,7 @@ export function layOutMembers(groups: readonly MemberGroup[]): MemberListLayout 
       kind: 'heading',
       key: `heading:${group.rank}`,
       size: heading,
+      focusable: false,
       groupIndex,
       offset: 0,
     });

@@ -4,7 +4,7 @@ import { selectRoomUnreadCount } from '../../core/store/selectors';
 import { useAppState } from '../../core/store/storeContext';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
 import { CountBadge } from '../../core/widgets/CountBadge';
-import { useVirtualLines } from '../../core/widgets/useVirtualLines';
+import { lineKeyProps, useVirtualLines } from '../../core/widgets/useVirtualLines';
 import { directRoomId } from './directRooms';
 import './DirectMessageList.css';
 
@@ -54,6 +54,7 @@ function DirectMessageEntries({ friends }: { friends: FriendProfile[] }) {
                 style={{ height: ENTRY_HEIGHT, transform: `translateY(${start}px)` }}
                 aria-posinset={index + 1}
                 aria-setsize={friends.length}
+                {...lineKeyProps(friend.id)}
                 onFocus={() => focusChanged(friend.id)}
                 onBlur={() => focusChanged(null)}
               >
