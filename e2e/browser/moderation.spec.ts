@@ -55,7 +55,14 @@ test('an owner, a moderator and a member run a server together', async ({ browse
   await serverSettings(a).getByRole('button', { name: 'Создать' }).click();
   await expect(serverSettings(a).getByText('VIP')).toBeVisible();
   await closeServerSettings(a);
-  await (await memberMenu(a, 'Вера')).getByRole('menuitemcheckbox', { name: /VIP/ }).click();
+  // In a short window the owner's long menu on Вера moves up to end inside it.
+  const window = a.viewportSize();
+  await a.setViewportSize({ width: 1280, height: 520 });
+  const ownerMenu = await memberMenu(a, 'Вера');
+  const menuBox = await ownerMenu.boundingBox();
+  expect(menuBox && menuBox.y + menuBox.height).toBeLessThanOrEqual(520);
+  await ownerMenu.getByRole('menuitemcheckbox', { name: /VIP/ }).click();
+  if (window) await a.setViewportSize(window);
   await expect(memberList(b).getByText(thirdAccount.nickname, { exact: true })).toHaveCSS(
     'color',
     'rgb(88, 101, 242)',

@@ -1,4 +1,4 @@
-import { useContext, useEffect, useRef, useState } from 'react';
+import { useContext, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { copyText } from '../../host/pageFacilities';
 import { useUiText } from '../../i18n/uiText';
@@ -67,11 +67,15 @@ export function MemberContextMenu({
   const setViewProfileId = useAppState((state) => state.setViewProfileId);
   const serverSections = useContext(ServerMenuSectionsContext);
   const menuRef = useRef<HTMLDivElement>(null);
+  // Measured before the first paint, so that a long menu is never shown running off the window.
+  const [height, setHeight] = useState(0);
+  useLayoutEffect(() => setHeight(menuRef.current?.offsetHeight ?? 0), []);
   const offersVolume = voice !== undefined && !isSelf;
   const position = menuPosition(
     pointer,
     { width: window.innerWidth, height: window.innerHeight },
     offersVolume ? MENU_BOTTOM_ROOM_WITH_VOLUME_PX : MENU_BOTTOM_ROOM_PX,
+    height,
   );
 
   useEffect(() => {

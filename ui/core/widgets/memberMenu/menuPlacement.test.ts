@@ -14,7 +14,28 @@ describe('member menu placement', () => {
       { left: 0, top: 0 },
       { width: 150, height: 200 },
     ],
-  ])('opens %s', (_case, pointer, position, size = window) => {
-    expect(menuPosition(pointer, size)).toEqual(position);
+    [
+      'high enough for a tall menu to end in the window',
+      { x: 100, y: 700 },
+      { left: 100, top: 200 },
+      window,
+      600,
+    ],
+    [
+      'at the pointer when a tall menu fits below it',
+      { x: 100, y: 100 },
+      { left: 100, top: 100 },
+      window,
+      600,
+    ],
+    [
+      'at the top for a menu taller than the window',
+      { x: 100, y: 700 },
+      { left: 100, top: 0 },
+      window,
+      900,
+    ],
+  ])('opens %s', (_case, pointer, position, size = window, menuHeight = 0) => {
+    expect(menuPosition(pointer, size, undefined, menuHeight)).toEqual(position);
   });
 });
