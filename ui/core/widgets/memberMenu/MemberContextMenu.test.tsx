@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { useState } from 'react';
 import type { ServiceApi } from '../../service/serviceApi';
 import { AppStoreProvider } from '../../store/storeContext';
 import { createTestStore } from '../../../app/testing/testStore';
@@ -92,5 +93,43 @@ describe('MemberContextMenu', () => {
 
     expect(log).toHaveBeenCalledWith('Error sending friend request:', expect.any(Error));
     expect(store.getState().toasts).toEqual([]);
+  });
+
+  it.each([
+    ['Escape', (menu: HTMLElement) => fireEvent.keyDown(menu, { key: 'Escape' })],
+    ['an entry', () => fireEvent.click(screen.getByRole('menuitem', { name: 'Копировать ID' }))],
+  ])('gives the focus back to the row it was opened on when closed by %s', (_how, close) => {
+    function Row() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <button type="button" onContextMenu={() => setOpen(true)}>
+            Bo
+          </button>
+          {open && (
+            <MemberContextMenu
+              user={bo}
+              isSelf={false}
+              pointer={{ x: 0, y: 0 }}
+              onClose={() => setOpen(false)}
+            />
+          )}
+        </>
+      );
+    }
+    render(
+      <AppStoreProvider store={createTestStore()}>
+        <Row />
+      </AppStoreProvider>,
+    );
+    const row = screen.getByRole('button', { name: 'Bo' });
+    row.focus();
+    fireEvent.contextMenu(row);
+    expect(screen.getByRole('menuitem', { name: 'Просмотр профиля' })).toHaveFocus();
+
+    act(() => close(screen.getByRole('menu')));
+
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(row).toHaveFocus();
   });
 });

@@ -87,12 +87,22 @@ export function MemberContextMenu({
     };
     document.addEventListener('mousedown', pressOutside);
     document.addEventListener('keydown', escape);
-    menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
     return () => {
       document.removeEventListener('mousedown', pressOutside);
       document.removeEventListener('keydown', escape);
     };
   }, [onClose]);
+
+  // The focus moves into the menu, and back to what held it before once the menu goes (while
+  // the menu still holds it: a press elsewhere or a dialog opened by an entry takes it on).
+  useLayoutEffect(() => {
+    const menu = menuRef.current;
+    const opener = document.activeElement;
+    menu?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
+    return () => {
+      if (menu?.contains(document.activeElement) && opener instanceof HTMLElement) opener.focus();
+    };
+  }, []);
 
   const choose = (action: () => void) => () => {
     action();
