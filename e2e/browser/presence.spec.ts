@@ -4,6 +4,7 @@ import { chat, messageRow, openChannel, sendThroughInput } from '../support/chat
 import { serverWithMember } from '../support/community';
 import { useEnvironment } from '../support/environment';
 import { GatewayTraffic } from '../support/gatewayTraffic';
+import { memberList } from '../support/serverPages';
 
 const env = useEnvironment();
 
@@ -44,6 +45,9 @@ test('a status set by one user shows on the other’s card and profile page', as
     .toEqual(['', 'о', 'об', 'обе', 'обед', 'обед!']);
   await boris.getByRole('radio', { name: 'не беспокоить' }).click();
   await expect(statusLine(boris)).toHaveText('«обед!»');
+  // His own row of the member list shows it at once: the gateway never sends a user their own.
+  const ownRow = memberList(boris).getByRole('button', { name: memberAccount.nickname });
+  await expect(ownRow.locator('.member-row__dot--dnd')).toBeVisible();
 
   await openChannel(anna, channel.name);
   await expect(messageRow(anna, 'привет от Бориса')).toBeVisible();

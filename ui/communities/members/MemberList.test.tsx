@@ -161,6 +161,27 @@ describe('MemberList', () => {
     expect(within(row).getByText('🎮 CS2')).toBeInTheDocument();
   });
 
+  it('shows the user their own presence as chosen, which the gateway never sends them', async () => {
+    // Listed while the user's connection was not yet up: offline.
+    const { store } = renderList([{ id: 'u1', nickname: 'Ann', role: 'owner', status: 'offline' }]);
+    act(() =>
+      store.setState({
+        currentUser: { id: 'u1', name: 'Ann', avatar: '', avatarFrame: '', banner: '' },
+        myStatus: 'dnd',
+        myActivity: 'CS2',
+      }),
+    );
+    const row = await screen.findByRole('button', { name: /Ann/ });
+    const dot = () => row.querySelector('[class*="member-row__dot"]');
+    expect(dot()).toHaveClass('member-row__dot--dnd');
+    expect(within(row).getByText('🎮 CS2')).toBeInTheDocument();
+
+    // Shown offline, the game is hidden, as the others see it.
+    act(() => store.getState().setMyStatus('offline'));
+    expect(dot()).toHaveClass('member-row__dot--offline');
+    expect(within(row).queryByText(/CS2/)).toBeNull();
+  });
+
   it('draws the rows in view, then those scrolled to, and keeps a focused row drawn', async () => {
     const many: WireMember[] = Array.from({ length: 300 }, (_, i) => ({
       id: `m${i}`,

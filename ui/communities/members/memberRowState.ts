@@ -1,8 +1,8 @@
 import { useCallback, useRef, type RefCallback } from 'react';
 import { selectActiveMembers } from '../../core/members/activeMembers';
 import type { MemberRecord, PresenceStatus, StatusEntry } from '../../core/store/records';
+import { selectLivePresence } from '../../core/store/selectors';
 import type { AppStore } from '../../core/store/slice';
-import { ownEntry } from '../../core/store/stateChanges';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { sameMember } from './sameMember';
 
@@ -16,8 +16,9 @@ function latestRecord(state: AppStore, storedAt: number, grouped: MemberRecord):
 }
 
 /**
- * One field of what the list shows of a member's presence: the live value once a live entry
- * arrived on the gateway (an empty live activity means the game was closed), else the listed one.
+ * One field of what the list shows of a member's presence: the live value once one is known
+ * (the user's own, or one the gateway brought; an empty live activity means the game was
+ * closed), else the listed one.
  */
 function presenceField<Field extends keyof StatusEntry>(
   member: MemberRecord,
@@ -45,9 +46,7 @@ export function useRowPresenceText(
   member: MemberRecord,
   field: 'activity' | 'customStatus',
 ): string {
-  return useAppState((state) =>
-    presenceField(member, ownEntry(state.userStatuses, member.id), field),
-  );
+  return useAppState((state) => presenceField(member, selectLivePresence(state, member.id), field));
 }
 
 const DOT_CLASS: Record<PresenceStatus, string> = {
@@ -74,7 +73,7 @@ export function usePresenceDot(
     (element: HTMLSpanElement) => {
       const show = (state: AppStore) => {
         const member = latestRecord(state, storedAt, grouped);
-        const live = ownEntry(state.userStatuses, member.id);
+        const live = selectLivePresence(state, member.id);
         const className = DOT_CLASS[presenceField(member, live, 'status')];
         if (element.className !== className) element.className = className;
       };

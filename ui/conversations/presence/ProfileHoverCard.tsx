@@ -3,8 +3,7 @@ import { createPortal } from 'react-dom';
 import { selectActiveMembers } from '../../core/members/activeMembers';
 import { memberDisplayName, memberNameColor } from '../../core/members/nameDisplay';
 import { useSocialEntries } from '../../core/social/socialEntries';
-import { selectActiveServer } from '../../core/store/selectors';
-import { ownEntry } from '../../core/store/stateChanges';
+import { selectActiveServer, selectLivePresence } from '../../core/store/selectors';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
 import { hoverCardPosition, HOVER_CARD_HEIGHT, HOVER_CARD_WIDTH } from './hoverCardPlacement';
@@ -99,7 +98,7 @@ function ProfileHoverCard({ user, onDone }: { user: HoverCardUser; onDone(): voi
     selectActiveMembers(state).find(({ id }) => id === user.id),
   );
   const ownerId = useAppState((state) => selectActiveServer(state)?.ownerId);
-  const live = useAppState((state) => ownEntry(state.userStatuses, user.id));
+  const live = useAppState((state) => selectLivePresence(state, user.id));
   const isSelf = useAppState((state) => state.currentUser?.id === user.id);
   // Whether the user is a friend is taken once, as the card opens.
   const [isFriend] = useState(() =>

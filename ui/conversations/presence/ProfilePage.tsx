@@ -1,7 +1,7 @@
 import { Award, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useSocialEntries } from '../../core/social/socialEntries';
-import { ownEntry } from '../../core/store/stateChanges';
+import { selectLivePresence } from '../../core/store/selectors';
 import { useAppState, useAppStoreApi } from '../../core/store/storeContext';
 import { Avatar } from '../../core/widgets/avatar/Avatar';
 import { Spinner } from '../../core/widgets/Spinner';
@@ -71,7 +71,7 @@ function formatDate(time: number, locale: string | undefined): string | null {
 
 function ProfileBody({ profile, onClose }: { profile: UserProfile; onClose(): void }) {
   const isSelf = useAppState((state) => state.currentUser?.id === profile.id);
-  const live = useAppState((state) => ownEntry(state.userStatuses, profile.id));
+  const live = useAppState((state) => selectLivePresence(state, profile.id));
   const { status, activity } = profilePagePresence(live, profile);
   const since = formatDate(profile.createdAt, 'ru-RU');
   const registered = formatDate(profile.createdAt, undefined);

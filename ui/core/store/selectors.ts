@@ -1,4 +1,4 @@
-import type { ChannelRecord, MessageRecord, ServerRecord } from './records';
+import type { ChannelRecord, MessageRecord, ServerRecord, StatusEntry } from './records';
 import type { AppState } from './state';
 import { ownEntry } from './stateChanges';
 
@@ -11,6 +11,28 @@ export function selectActiveServer(state: AppState): ServerRecord | null {
 /** The active server's channels; the same empty list while no server is active. */
 export function selectActiveChannels(state: AppState): ChannelRecord[] {
   return selectActiveServer(state)?.channels ?? NO_CHANNELS;
+}
+
+/** The signed-in user's presence as the others see it; the same entry while it stays the same. */
+let ownPresence: StatusEntry = { status: 'online', activity: '', customStatus: '' };
+
+/**
+ * A user's live presence: for the signed-in user their own, as chosen and as the others see
+ * it (no game while shown offline), which the gateway never sends them; for anyone else the
+ * last one the gateway brought, or none yet.
+ */
+export function selectLivePresence(state: AppState, userId: string): StatusEntry | undefined {
+  if (state.currentUser?.id !== userId) return ownEntry(state.userStatuses, userId);
+  const { myStatus: status, myCustomStatus: customStatus } = state;
+  const activity = status === 'offline' ? '' : state.myActivity;
+  if (
+    ownPresence.status !== status ||
+    ownPresence.activity !== activity ||
+    ownPresence.customStatus !== customStatus
+  ) {
+    ownPresence = { status, activity, customStatus };
+  }
+  return ownPresence;
 }
 
 /** Someone else's message newer than the reader's read mark of its room. */
