@@ -75,7 +75,8 @@ test('an owner, a moderator and a member run a server together', async ({ browse
   await appearance.getByRole('textbox', { name: 'Ник на сервере' }).fill('Боря');
   await appearance.getByRole('button', { name: 'Сохранить' }).click();
   await expect(appearance.getByRole('button', { name: 'Готово' })).toBeVisible();
-  await appearance.press('Escape');
+  await appearance.getByRole('button', { name: 'Закрыть' }).click();
+  await expect(appearance).toBeHidden();
   await expect(memberList(a).getByText('Боря', { exact: true })).toBeVisible();
 
   // A one-day ban takes the server away from Вера and shows in "Баны" with its term.

@@ -38,7 +38,7 @@ export function AppearanceDialog({ serverId, onClose }: { serverId: string; onCl
   const chooseColor = (value: string) => void updateMyAppearance(serverId, { color: value });
 
   return (
-    <Dialog title="Оформление на сервере" onClose={onClose}>
+    <Dialog title="Оформление на сервере" onClose={onClose} closeButton>
       <p className="dialog__text">Сервер «{serverName}» — видно только здесь</p>
       <label className="settings-label" htmlFor="appearance-nick">
         Ник на сервере
