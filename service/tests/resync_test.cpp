@@ -17,13 +17,15 @@ protected:
         writer_room = room_socket(writer, text_channel(server));
     }
 
-    // Sends messages and waits until the writer's own gateway has seen the last one.
+    // Sends messages one at a time, each once the writer's own gateway has seen the one before.
+    // The stream keeps so few events here that a burst could be trimmed past an event before
+    // the service's reader of the stream got to it, and that event would never go out live.
     void write(const std::vector<std::string>& texts) {
         auto witness = identified_socket(writer);
-        for (const auto& text : texts)
+        for (const auto& text : texts) {
             writer_room->send(Json{{"type", "ChatMessage"}, {"text", text}});
-        for (std::size_t i = 0; i < texts.size(); ++i)
             ASSERT_TRUE(witness->receive_type("ChatMessage"));
+        }
     }
 
     std::int64_t last_event_of(const TestUser& user) {
