@@ -1,3 +1,4 @@
+import type { VirtualLine } from '../../core/widgets/useVirtualLines';
 import type { MemberGroup } from './memberGroups';
 
 /** Heights in pixels of the member list's lines; the list draws them at exactly these. */
@@ -8,10 +9,7 @@ export const GROUP_GAP = 16;
 /** The space above the first line and below the last. */
 export const LIST_PADDING = 12;
 
-interface LineBase {
-  key: string;
-  size: number;
-  focusable?: boolean;
+interface LineBase extends VirtualLine {
   /** The line's group, by its place in the groups. */
   groupIndex: number;
   /** Where the line stands in its group's box. */

@@ -15,6 +15,7 @@ export interface VirtualLine {
 }
 
 const LINE_KEY_ATTRIBUTE = 'data-line-key';
+const FOCUSABLE = 'button, a[href], input, select, textarea, [tabindex]';
 
 /**
  * Props that mark the element drawing a line with the line's key, so that the list can hand
@@ -115,8 +116,6 @@ export function useVirtualLines<Scroller extends HTMLElement>(
 
   return { scrollRef, virtualizer, focusChanged };
 }
-
-const FOCUSABLE = 'button, a[href], input, select, textarea, [tabindex]';
 
 /** The first focusable line from `place` on, else the last one before it. */
 function focusableLineNear(lines: readonly VirtualLine[], place: number) {
