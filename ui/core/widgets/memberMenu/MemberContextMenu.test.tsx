@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import type { ServiceApi } from '../../service/serviceApi';
-import { AppStoreProvider } from '../../store/storeContext';
+import { AppStoreProvider, useAppState } from '../../store/storeContext';
 import { createTestStore } from '../../../app/testing/testStore';
+import { Dialog } from '../Dialog';
 import { MemberContextMenu, type MemberContextMenuProps } from './MemberContextMenu';
 
 const bo = { id: 'u2', name: 'Bo', avatar: '', avatarFrame: '' };
@@ -98,9 +99,19 @@ describe('MemberContextMenu', () => {
   it.each([
     ['Escape', (menu: HTMLElement) => fireEvent.keyDown(menu, { key: 'Escape' })],
     ['an entry', () => fireEvent.click(screen.getByRole('menuitem', { name: 'Копировать ID' }))],
+    [
+      'an entry that opens a dialog, once the dialog is closed',
+      () => {
+        fireEvent.click(screen.getByRole('menuitem', { name: 'Просмотр профиля' }));
+        fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
+      },
+    ],
   ])('gives the focus back to the row it was opened on when closed by %s', (_how, close) => {
+    // A row, its menu, and the dialog the menu's profile entry opens.
     function Row() {
       const [open, setOpen] = useState(false);
+      const profile = useAppState((state) => state.viewProfileId);
+      const setProfile = useAppState((state) => state.setViewProfileId);
       return (
         <>
           <button type="button" onContextMenu={() => setOpen(true)}>
@@ -113,6 +124,13 @@ describe('MemberContextMenu', () => {
               pointer={{ x: 0, y: 0 }}
               onClose={() => setOpen(false)}
             />
+          )}
+          {profile && (
+            <Dialog title="Профиль" onClose={() => setProfile(null)}>
+              <button type="button" autoFocus>
+                Написать
+              </button>
+            </Dialog>
           )}
         </>
       );
@@ -127,9 +145,10 @@ describe('MemberContextMenu', () => {
     fireEvent.contextMenu(row);
     expect(screen.getByRole('menuitem', { name: 'Просмотр профиля' })).toHaveFocus();
 
-    act(() => close(screen.getByRole('menu')));
+    close(screen.getByRole('menu'));
 
     expect(screen.queryByRole('menu')).toBeNull();
+    expect(screen.queryByRole('dialog')).toBeNull();
     expect(row).toHaveFocus();
   });
 });

@@ -1,4 +1,4 @@
-import { useContext, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useContext, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { copyText } from '../../host/pageFacilities';
 import { useUiText } from '../../i18n/uiText';
@@ -93,18 +93,27 @@ export function MemberContextMenu({
     };
   }, [onClose]);
 
-  // The focus moves into the menu, and back to what held it before once the menu goes (while
-  // the menu still holds it: a press elsewhere or a dialog opened by an entry takes it on).
+  // The focus moves into the menu, and back to what held it before as the menu goes: before
+  // a chosen entry acts (so that a dialog it opens takes the focus from there, and gives it
+  // back there), or once the menu is gone while it still holds the focus (Escape). A press
+  // elsewhere moves the focus on by itself.
+  const [opener] = useState(() => document.activeElement);
+  const giveFocusBack = useCallback(() => {
+    if (document.activeElement?.closest('.member-menu') && opener instanceof HTMLElement) {
+      opener.focus();
+    }
+  }, [opener]);
   useLayoutEffect(() => {
-    const menu = menuRef.current;
-    const opener = document.activeElement;
-    menu?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
-    return () => {
-      if (menu?.contains(document.activeElement) && opener instanceof HTMLElement) opener.focus();
-    };
-  }, []);
+    menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
+    return giveFocusBack;
+  }, [giveFocusBack]);
 
+  const closeAfterEntry = () => {
+    giveFocusBack();
+    onClose();
+  };
   const choose = (action: () => void) => () => {
+    giveFocusBack();
     action();
     onClose();
   };
@@ -152,7 +161,7 @@ export function MemberContextMenu({
           {offersVolume && <VoiceEntries voice={voice} onChoose={choose} />}
         </>
       )}
-      {server && serverSections?.({ user, isSelf, server, onClose })}
+      {server && serverSections?.({ user, isSelf, server, onClose: closeAfterEntry })}
       <MenuSeparator />
       <MenuEntry onChoose={choose(() => void copyText(user.id))}>Копировать ID</MenuEntry>
     </div>,
