@@ -56,13 +56,13 @@ test('an owner, a moderator and a member run a server together', async ({ browse
   await expect(serverSettings(a).getByText('VIP')).toBeVisible();
   await closeServerSettings(a);
   // In a short window the owner's long menu on Вера moves up to end inside it.
-  const window = a.viewportSize();
+  const viewport = a.viewportSize();
   await a.setViewportSize({ width: 1280, height: 520 });
   const ownerMenu = await memberMenu(a, 'Вера');
   const menuBox = await ownerMenu.boundingBox();
   expect(menuBox && menuBox.y + menuBox.height).toBeLessThanOrEqual(520);
   await ownerMenu.getByRole('menuitemcheckbox', { name: /VIP/ }).click();
-  if (window) await a.setViewportSize(window);
+  if (viewport) await a.setViewportSize(viewport);
   await expect(memberList(b).getByText(thirdAccount.nickname, { exact: true })).toHaveCSS(
     'color',
     'rgb(88, 101, 242)',

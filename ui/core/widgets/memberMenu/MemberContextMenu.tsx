@@ -108,15 +108,13 @@ export function MemberContextMenu({
     return giveFocusBack;
   }, [giveFocusBack]);
 
-  const closeAfterEntry = () => {
-    giveFocusBack();
-    onClose();
-  };
   const choose = (action: () => void) => () => {
     giveFocusBack();
     action();
     onClose();
   };
+  /** How a server section's entry closes the menu once it has done its work. */
+  const closeAfterEntry = choose(() => undefined);
 
   return createPortal(
     <div
